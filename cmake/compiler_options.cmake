@@ -1,0 +1,27 @@
+# Flags every target of the project shares.
+function(row_extremes_apply_options target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /fp:precise)
+        if(ROW_EXTREMES_WERROR)
+            target_compile_options(${target} PRIVATE /WX)
+        endif()
+        target_compile_definitions(${target} PRIVATE _CRT_SECURE_NO_WARNINGS)
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+        # Row sums are rounded to single precision after every addition:
+        # no contraction, and on 32-bit x86 no x87 extended precision.
+        -ffp-contract=off)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR
+       (CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "86"))
+        target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
+    endif()
+    if(ROW_EXTREMES_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(ROW_EXTREMES_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
+            -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all)
+    endif()
+endfunction()

@@ -1,0 +1,92 @@
+#ifndef ROW_EXTREMES_CONSOLE_H
+#define ROW_EXTREMES_CONSOLE_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Returns the count of bytes read, 0 at the end of the input, or the negated
+// error code.
+using read_function = long (*)(void *source, char *buffer, std::size_t capacity);
+// Returns 0, or the error code once nothing more can be written.
+using write_function = int (*)(void *sink, const char *data, std::size_t size);
+
+struct text_output {
+    std::vector<char> data;
+    std::size_t length = 0;
+    int error = 0;
+    write_function write = nullptr;
+    void *sink = nullptr;
+};
+
+struct text_input {
+    std::vector<char> data;
+    std::size_t position = 0;
+    std::size_t length = 0;
+    bool ended = false;
+    int error = 0;
+    read_function read = nullptr;
+    void *source = nullptr;
+    // Flushed whenever the next read may block, so the user sees every
+    // prompt before answering it, while piped answers cost no extra write.
+    text_output *prompts = nullptr;
+};
+
+struct console {
+    text_input in;
+    text_output out;
+};
+
+constexpr std::size_t standard_input_capacity = 1 << 16;
+constexpr std::size_t standard_output_capacity = 1 << 16;
+
+void open_console(console &io, read_function read, void *source, std::size_t input_capacity,
+                  write_function write, void *sink, std::size_t output_capacity);
+void open_standard_console(console &io);
+
+bool refill_input(text_input &in);
+
+// The next byte of input as 0..255, or -1 at its end or on a read error.
+inline int peek_input(text_input &in)
+{
+    if (in.position == in.length && !refill_input(in))
+        return -1;
+    return static_cast<unsigned char>(in.data[in.position]);
+}
+
+// Like peek_input, but never reads: -1 when nothing is buffered.
+inline int peek_buffered(const text_input &in)
+{
+    return in.position < in.length ? static_cast<unsigned char>(in.data[in.position]) : -1;
+}
+
+void flush_output(text_output &out);
+std::string write_failure(const text_output &out);
+
+// Room for the widest single item (a float in full, its sign, padding).
+constexpr std::size_t output_item_reserve = 64;
+
+inline char *reserve_output(text_output &out, std::size_t size)
+{
+    if (out.data.size() - out.length < size)
+        flush_output(out);
+    return out.data.data() + out.length;
+}
+
+inline void put_char(text_output &out, char c)
+{
+    *reserve_output(out, 1) = c;
+    ++out.length;
+}
+
+void put_text(text_output &out, const char *text, std::size_t size);
+void put_text(text_output &out, const char *text);
+void put_int(text_output &out, long long value);
+// printf's "%W.1f" of the value widened to double.
+void put_fixed1(text_output &out, float value, int width);
+
+// The host's standard streams; they never print.
+long read_standard_input(void *, char *buffer, std::size_t capacity);
+int write_standard_output(void *, const char *data, std::size_t size);
+
+#endif

@@ -1,0 +1,160 @@
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "console.h"
+#include "number_scan.h"
+#include "row_extremes.h"
+
+namespace {
+
+std::string quoted(const answer_text &text)
+{
+    std::string result = "\"";
+    for (std::size_t i = 0; i < text.length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text.bytes[i]);
+        if (c == '"' || c == '\\') {
+            result += '\\';
+            result += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            // Raw control bytes from the input must not reach the terminal.
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            result += escaped;
+        } else {
+            result += static_cast<char>(c);
+        }
+    }
+    result += text.cut ? "...\"" : "\"";
+    return result;
+}
+
+std::string read_failure(const text_input &in)
+{
+    return std::string("cannot read standard input: ") + std::strerror(in.error);
+}
+
+std::string answer_failure(text_input &in, scan_status status, answer_text &text)
+{
+    switch (status) {
+    case scan_status::ended:
+        return "input ended";
+    case scan_status::read_failed:
+        return read_failure(in);
+    default:
+        take_rest_of_word(in, text);
+        return "not a number: " + quoted(text);
+    }
+}
+
+std::string dimension_failure(text_input &in, int_answer &answer)
+{
+    if (answer.status != scan_status::ok)
+        return "dimension: " + answer_failure(in, answer.status, answer.text);
+    if (answer.value < 1)
+        return "dimension: " + quoted(answer.text) + " is below 1";
+    if (answer.too_large || answer.value > std::numeric_limits<std::int32_t>::max())
+        return "dimension: " + quoted(answer.text) + " is too large";
+    return {};
+}
+
+void release_rows(float **rows, std::size_t count)
+{
+    while (count-- > 0)
+        std::free(rows[count]);
+    std::free(rows);
+}
+
+// Takes all n + 1 blocks before the first prompt, so a matrix too large for
+// memory is refused before the user types any of it.
+bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
+{
+    std::size_t n = static_cast<std::size_t>(dimension);
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(float))
+        return false;
+    matrix.rows = static_cast<float **>(std::malloc(n * sizeof(float *)));
+    if (!matrix.rows)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        matrix.rows[i] = static_cast<float *>(std::malloc(n * sizeof(float)));
+        if (!matrix.rows[i]) {
+            release_rows(matrix.rows, i);
+            matrix.rows = nullptr;
+            return false;
+        }
+    }
+    matrix.dimension = dimension;
+    return true;
+}
+
+void put_element_name(text_output &out, std::int32_t row, std::int32_t column)
+{
+    put_text(out, "A(", 2);
+    put_int(out, row + 1LL);
+    put_char(out, ',');
+    put_int(out, column + 1LL);
+    put_char(out, ')');
+}
+
+std::string element_name(std::int32_t row, std::int32_t column)
+{
+    return "A(" + std::to_string(row + 1LL) + "," + std::to_string(column + 1LL) + ")";
+}
+
+} // namespace
+
+matrix_entry enter_matrix(console &io)
+{
+    matrix_entry entry{{0, nullptr}, {}};
+    put_text(io.out, "Razmernost matricy ");
+    int_answer dimension = scan_int(io.in);
+    entry.failure = dimension_failure(io.in, dimension);
+    if (!entry.failure.empty())
+        return entry;
+    if (io.out.error) {
+        entry.failure = write_failure(io.out);
+        return entry;
+    }
+    square_matrix matrix{0, nullptr};
+    if (!allocate_matrix(matrix, static_cast<std::int32_t>(dimension.value))) {
+        entry.failure = "dimension " + std::to_string(dimension.value) + ": not enough memory for the matrix";
+        return entry;
+    }
+    for (std::int32_t i = 0; i < matrix.dimension; ++i) {
+        for (std::int32_t j = 0; j < matrix.dimension; ++j) {
+            put_element_name(io.out, i, j);
+            put_char(io.out, '=');
+            float_answer element = scan_float(io.in);
+            if (element.status != scan_status::ok) {
+                entry.failure = element_name(i, j) + ": " + answer_failure(io.in, element.status, element.text);
+                release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
+                return entry;
+            }
+            // Typed answers are pointless once the prompts cannot be shown.
+            if (io.out.error) {
+                entry.failure = write_failure(io.out);
+                release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
+                return entry;
+            }
+            matrix.rows[i][j] = element.value;
+        }
+    }
+    entry.matrix = matrix;
+    return entry;
+}
+
+void echo_matrix(console &io, const square_matrix &matrix)
+{
+    put_text(io.out, "Ishodnaja matrica\n");
+    for (std::int32_t i = 0; i < matrix.dimension; ++i) {
+        const float *row = matrix.rows[i];
+        for (std::int32_t j = 0; j < matrix.dimension; ++j) {
+            put_fixed1(io.out, row[j], 6);
+            put_char(io.out, ' ');
+        }
+        put_char(io.out, '\n');
+    }
+}

@@ -1,0 +1,407 @@
+#include "number_scan.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "console.h"
+
+namespace {
+
+// A float is settled by its first 113 significant decimal digits and by
+// whether any nonzero digit follows; 200 leaves room, and keeps long
+// answers in fixed space.
+constexpr int decimal_digits_kept = 200;
+// 24 significant bits fit in 7 hexadecimal digits; more keeps rounding exact.
+constexpr int hex_digits_kept = 20;
+// Any exponent beyond this gives infinity or zero for the digits kept.
+constexpr long long exponent_limit = 100000;
+// Saturating the exponent's own digits here keeps the sum with a scale that
+// counts digits of the input from overflowing.
+constexpr long long exponent_digits_limit = 1000000000000000LL;
+constexpr int nan_payload_kept = 64;
+
+bool is_space(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hex_value(int c)
+{
+    if (is_digit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int lower(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+void keep(answer_text &text, int c)
+{
+    if (text.length < answer_text_capacity)
+        text.bytes[text.length++] = static_cast<char>(c);
+    else
+        text.cut = true;
+}
+
+// Takes the byte just peeked and peeks the next one.
+int take(text_input &in, answer_text &text, int c)
+{
+    keep(text, c);
+    ++in.position;
+    return peek_input(in);
+}
+
+int skip_space(text_input &in)
+{
+    int c = peek_input(in);
+    while (is_space(c)) {
+        ++in.position;
+        c = peek_input(in);
+    }
+    return c;
+}
+
+scan_status end_status(const text_input &in)
+{
+    return in.error ? scan_status::read_failed : scan_status::ended;
+}
+
+// A read error inside an answer spoils it even where the digits so far
+// would parse.
+scan_status finished(const text_input &in)
+{
+    return in.error ? scan_status::read_failed : scan_status::ok;
+}
+
+struct exponent_scan {
+    bool ok;
+    long long value;
+    int next;
+};
+
+exponent_scan scan_exponent(text_input &in, answer_text &text, int c)
+{
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = take(in, text, c);
+    }
+    if (!is_digit(c))
+        return {false, 0, c};
+    long long value = 0;
+    while (is_digit(c)) {
+        if (value < exponent_digits_limit)
+            value = value * 10 + (c - '0');
+        c = take(in, text, c);
+    }
+    return {true, negative ? -value : value, c};
+}
+
+long long clamp_exponent(long long value)
+{
+    return value > exponent_limit ? exponent_limit : value < -exponent_limit ? -exponent_limit : value;
+}
+
+// from_chars leaves the value alone when it is out of range, where strtof
+// gives an infinity or a zero: this path is rare, so strtof settles it.
+float to_float(const char *text, std::size_t length, std::chars_format format)
+{
+    float value = 0;
+    auto result = std::from_chars(text, text + length, value, format);
+    if (result.ec == std::errc{} && result.ptr == text + length)
+        return value;
+    char copy[decimal_digits_kept + 40];
+    std::size_t at = 0;
+    if (format == std::chars_format::hex) {
+        copy[at++] = '0';
+        copy[at++] = 'x';
+    }
+    std::memcpy(copy + at, text, length);
+    copy[at + length] = '\0';
+    int saved_errno = errno;
+    value = std::strtof(copy, nullptr);
+    errno = saved_errno;
+    return value;
+}
+
+// took_zero: a leading zero digit was already taken, to look for "0x".
+float scan_decimal(text_input &in, float_answer &answer, int c, bool took_zero)
+{
+    char digits[decimal_digits_kept + 40];
+    int kept = 0;
+    long long scale = 0;
+    bool sticky = false;
+    bool any_digit = took_zero;
+    bool fraction = false;
+    for (;;) {
+        if (is_digit(c)) {
+            any_digit = true;
+            if (kept == 0 && c == '0') {
+                if (fraction)
+                    --scale;
+            } else if (kept < decimal_digits_kept) {
+                digits[kept++] = static_cast<char>(c);
+                if (fraction)
+                    --scale;
+            } else {
+                if (!fraction)
+                    ++scale;
+                if (c != '0')
+                    sticky = true;
+            }
+        } else if (c == '.' && !fraction) {
+            fraction = true;
+        } else {
+            break;
+        }
+        c = take(in, answer.text, c);
+    }
+    if (!any_digit) {
+        answer.status = scan_status::not_a_number;
+        return 0;
+    }
+    long long exponent = 0;
+    if (c == 'e' || c == 'E') {
+        exponent_scan e = scan_exponent(in, answer.text, take(in, answer.text, c));
+        if (!e.ok) {
+            answer.status = scan_status::not_a_number;
+            return 0;
+        }
+        exponent = e.value;
+    }
+    answer.status = finished(in);
+    if (kept == 0)
+        return 0;
+    if (sticky) {
+        digits[kept++] = '1';
+        --scale;
+    }
+    std::size_t length = static_cast<std::size_t>(kept);
+    digits[length++] = 'e';
+    length += static_cast<std::size_t>(
+        std::to_chars(digits + length, digits + sizeof digits, clamp_exponent(exponent + scale)).ptr -
+        (digits + length));
+    return to_float(digits, length, std::chars_format::scientific);
+}
+
+float scan_hex(text_input &in, float_answer &answer, int c)
+{
+    char digits[hex_digits_kept + 40];
+    int kept = 0;
+    long long scale = 0;
+    bool sticky = false;
+    bool any_digit = false;
+    bool fraction = false;
+    for (;;) {
+        if (hex_value(c) >= 0) {
+            any_digit = true;
+            if (kept == 0 && c == '0') {
+                if (fraction)
+                    scale -= 4;
+            } else if (kept < hex_digits_kept) {
+                digits[kept++] = static_cast<char>(c);
+                if (fraction)
+                    scale -= 4;
+            } else {
+                if (!fraction)
+                    scale += 4;
+                if (c != '0')
+                    sticky = true;
+            }
+        } else if (c == '.' && !fraction) {
+            fraction = true;
+        } else {
+            break;
+        }
+        c = take(in, answer.text, c);
+    }
+    if (!any_digit) {
+        answer.status = scan_status::not_a_number;
+        return 0;
+    }
+    long long exponent = 0;
+    if (c == 'p' || c == 'P') {
+        exponent_scan e = scan_exponent(in, answer.text, take(in, answer.text, c));
+        if (!e.ok) {
+            answer.status = scan_status::not_a_number;
+            return 0;
+        }
+        exponent = e.value;
+    }
+    answer.status = finished(in);
+    if (kept == 0)
+        return 0;
+    if (sticky) {
+        digits[kept++] = '1';
+        scale -= 4;
+    }
+    std::size_t length = static_cast<std::size_t>(kept);
+    digits[length++] = 'p';
+    length += static_cast<std::size_t>(
+        std::to_chars(digits + length, digits + sizeof digits, clamp_exponent(exponent + scale)).ptr -
+        (digits + length));
+    return to_float(digits, length, std::chars_format::hex);
+}
+
+// Takes the letters of word after its first one; false if another byte
+// stands in the way.
+bool take_word(text_input &in, answer_text &text, int &c, const char *word)
+{
+    for (const char *w = word; *w; ++w) {
+        if (lower(c) != *w)
+            return false;
+        c = take(in, text, c);
+    }
+    return true;
+}
+
+float scan_infinity(text_input &in, float_answer &answer, int c)
+{
+    if (!take_word(in, answer.text, c, "inf")) {
+        answer.status = scan_status::not_a_number;
+        return 0;
+    }
+    if (lower(c) == 'i' && !take_word(in, answer.text, c, "inity")) {
+        answer.status = scan_status::not_a_number;
+        return 0;
+    }
+    answer.status = finished(in);
+    return std::numeric_limits<float>::infinity();
+}
+
+float scan_nan(text_input &in, float_answer &answer, int c)
+{
+    if (!take_word(in, answer.text, c, "nan")) {
+        answer.status = scan_status::not_a_number;
+        return 0;
+    }
+    // The C library may give the characters in parentheses a meaning as the
+    // NaN's payload; strtof decides it, so the bits agree with its own.
+    char text[nan_payload_kept + 8] = "nan(";
+    std::size_t length = 4;
+    if (c == '(') {
+        c = take(in, answer.text, c);
+        while (is_digit(c) || (lower(c) >= 'a' && lower(c) <= 'z') || c == '_') {
+            if (length < 4 + nan_payload_kept)
+                text[length++] = static_cast<char>(c);
+            c = take(in, answer.text, c);
+        }
+        if (c != ')') {
+            answer.status = scan_status::not_a_number;
+            return 0;
+        }
+        take(in, answer.text, c);
+    }
+    text[length++] = ')';
+    text[length] = '\0';
+    answer.status = finished(in);
+    int saved_errno = errno;
+    float value = std::strtof(text, nullptr);
+    errno = saved_errno;
+    return value;
+}
+
+} // namespace
+
+int_answer scan_int(text_input &in)
+{
+    int_answer answer{};
+    int c = skip_space(in);
+    if (c < 0) {
+        answer.status = end_status(in);
+        return answer;
+    }
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = take(in, answer.text, c);
+    }
+    int base = 10;
+    bool any_digit = false;
+    if (c == '0') {
+        c = take(in, answer.text, c);
+        if (c == 'x' || c == 'X') {
+            base = 16;
+            c = take(in, answer.text, c);
+        } else {
+            base = 8;
+            any_digit = true;
+        }
+    }
+    constexpr long long limit = 1LL << 40;
+    long long value = 0;
+    for (int digit = hex_value(c); digit >= 0 && digit < base; digit = hex_value(c)) {
+        any_digit = true;
+        if (value < limit)
+            value = value * base + digit;
+        c = take(in, answer.text, c);
+    }
+    if (!any_digit) {
+        answer.status = scan_status::not_a_number;
+        return answer;
+    }
+    if (value >= limit) {
+        value = limit;
+        answer.too_large = true;
+    }
+    answer.value = negative ? -value : value;
+    answer.status = finished(in);
+    return answer;
+}
+
+float_answer scan_float(text_input &in)
+{
+    float_answer answer{};
+    int c = skip_space(in);
+    if (c < 0) {
+        answer.status = end_status(in);
+        return answer;
+    }
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = take(in, answer.text, c);
+    }
+    float magnitude;
+    if (lower(c) == 'i') {
+        magnitude = scan_infinity(in, answer, c);
+    } else if (lower(c) == 'n') {
+        magnitude = scan_nan(in, answer, c);
+    } else if (c == '0') {
+        int next = take(in, answer.text, c);
+        if (next == 'x' || next == 'X')
+            magnitude = scan_hex(in, answer, take(in, answer.text, next));
+        else
+            magnitude = scan_decimal(in, answer, next, true);
+    } else {
+        magnitude = scan_decimal(in, answer, c, false);
+    }
+    if (answer.status != scan_status::ok)
+        return answer;
+    answer.value = negative ? -magnitude : magnitude;
+    return answer;
+}
+
+void take_rest_of_word(text_input &in, answer_text &text)
+{
+    for (int c = peek_buffered(in); c >= 0 && !is_space(c); c = peek_buffered(in)) {
+        keep(text, c);
+        ++in.position;
+    }
+}
