@@ -1,0 +1,133 @@
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "number_format.h"
+
+namespace {
+
+float from_bits(std::uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string ours(float value)
+{
+    char text[fixed1_max_length];
+    return std::string(text, format_fixed1(text, value));
+}
+
+std::string c_library(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    return text;
+}
+
+// Returns the first float whose text differs, as a failure message.
+::testing::AssertionResult agrees_with_c_library(float value)
+{
+    std::string a = ours(value), b = c_library(value);
+    if (a == b)
+        return ::testing::AssertionSuccess();
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return ::testing::AssertionFailure() << "bits 0x" << std::hex << bits << ": ours \"" << a << "\", printf \""
+                                         << b << "\"";
+}
+
+TEST(format_fixed1, known_texts)
+{
+    struct {
+        float value;
+        const char *text;
+    } cases[] = {
+        {0.0f, "0.0"},        {-0.0f, "-0.0"},
+        {1.0f, "1.0"},        {0.1f, "0.1"},
+        {-12.345f, "-12.3"},  {16777217.0f, "16777216.0"},
+        {1234567.0f, "1234567.0"},
+        {0.25f, "0.2"},       {0.75f, "0.8"},
+        {2.5f, "2.5"},        {-0.04f, "-0.0"},
+        {0.05f, "0.1"}, // 0.05f lies just above 0.05
+        {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440.0"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {from_bits(0x7fc00000), "nan"},
+        {from_bits(0xffc00000), "-nan"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ours(c.value), c.text) << "for " << c.text;
+}
+
+TEST(format_fixed1, classes_that_break_formatters_agree_with_c_library)
+{
+    const float cases[] = {
+        0.0f, -0.0f, from_bits(1), from_bits(0x007fffff), std::numeric_limits<float>::min(),
+        0.25f, 2.5f, 0.75f, -0.25f, -2.5f, 0.05f, 0.15f, 0.35f, 0.45f, 9.95f, 99.95f, 999999.94f,
+        1e15f, 1e16f, 9007199254740992.0f /* 2^53 */, 1099511627776.0f /* 2^40 */, 549755813888.0f,
+        1.0995116e12f, 3e38f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+        from_bits(0x7fc00000), from_bits(0xffc00000), from_bits(0x7f800001), from_bits(0xff800001),
+    };
+    for (float value : cases)
+        EXPECT_TRUE(agrees_with_c_library(value));
+    // Every exact half in tenths from 0.05 to 1000 that a float can hold.
+    for (int i = 0; i <= 20000; ++i)
+        EXPECT_TRUE(agrees_with_c_library(static_cast<float>(i) / 20.0f));
+    for (int shift = -149; shift <= 127; ++shift) {
+        EXPECT_TRUE(agrees_with_c_library(std::ldexp(1.0f, shift)));
+        EXPECT_TRUE(agrees_with_c_library(std::ldexp(1.5f, shift > 126 ? 126 : shift)));
+    }
+}
+
+TEST(format_fixed1, random_bit_patterns_agree_with_c_library)
+{
+    std::mt19937 random(20261221);
+    int failures = 0;
+    for (int i = 0; i < 2000000 && failures < 10; ++i) {
+        ::testing::AssertionResult result = agrees_with_c_library(from_bits(random()));
+        if (!result) {
+            ++failures;
+            ADD_FAILURE() << result.message();
+        }
+    }
+}
+
+#ifdef ROW_EXTREMES_EXHAUSTIVE_TESTS
+TEST(format_fixed1, every_float_agrees_with_c_library)
+{
+    int failures = 0;
+    std::uint32_t bits = 0;
+    do {
+        ::testing::AssertionResult result = agrees_with_c_library(from_bits(bits));
+        if (!result && ++failures <= 10)
+            ADD_FAILURE() << result.message();
+    } while (++bits != 0);
+    EXPECT_EQ(failures, 0);
+}
+#endif
+
+TEST(format_int, writes_decimal_with_sign)
+{
+    struct {
+        long long value;
+        const char *text;
+    } cases[] = {
+        {0, "0"}, {7, "7"}, {-7, "-7"}, {2147483647, "2147483647"}, {-2147483648LL, "-2147483648"},
+        {std::numeric_limits<long long>::min(), "-9223372036854775808"},
+    };
+    for (const auto &c : cases) {
+        char text[24];
+        EXPECT_EQ(std::string(text, format_int(text, c.value)), c.text);
+    }
+}
+
+} // namespace

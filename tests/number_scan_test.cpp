@@ -1,0 +1,393 @@
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "number_scan.h"
+#include "string_console.h"
+
+namespace {
+
+std::uint32_t bits_of(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::size_t consumed(const string_console &s)
+{
+    return s.offset - (s.io.in.length - s.io.in.position);
+}
+
+struct float_result {
+    scan_status status;
+    std::uint32_t bits;
+    std::size_t consumed;
+};
+
+struct int_result {
+    scan_status status;
+    long long value;
+    bool too_large;
+    std::size_t consumed;
+};
+
+float_result scan_float_text(const std::string &text, std::size_t capacity = 1 << 16)
+{
+    string_console s(text, capacity, capacity, 64);
+    float_answer a = scan_float(s.io.in);
+    return {a.status, bits_of(a.value), consumed(s)};
+}
+
+int_result scan_int_text(const std::string &text, std::size_t capacity = 1 << 16)
+{
+    string_console s(text, capacity, capacity, 64);
+    int_answer a = scan_int(s.io.in);
+    return {a.status, a.value, a.too_large, consumed(s)};
+}
+
+// --- valid input, and where parsing stops -------------------------------
+
+TEST(scan_float, valid_values_and_where_parsing_stops)
+{
+    struct {
+        const char *text;
+        std::uint32_t bits;
+        std::size_t consumed;
+    } cases[] = {
+        {"1", 0x3f800000, 1},
+        {"  \t\n\v\f\r-2", 0xc0000000, 9},
+        {"+.5", 0x3f000000, 3},
+        {".5", 0x3f000000, 2},
+        {"1.", 0x3f800000, 2},
+        {"0.1", 0x3dcccccd, 3},
+        {"-12.345", 0xc145851f, 7},
+        {"16777217", 0x4b800000, 8},
+        {"1e3", 0x447a0000, 3},
+        {"1.5E-2", 0x3c75c28f, 6},
+        {"2.5 7", 0x40200000, 3},
+        {"1.5.3", 0x3fc00000, 3},
+        {"12abc", 0x41400000, 2},
+        {"-0", 0x80000000, 2},
+        {"00x1", 0x00000000, 2},
+        {"0x1.8p3", 0x41400000, 7},
+        {"0X1P-3", 0x3e000000, 6},
+        {"0x.8", 0x3f000000, 4},
+        {"0x1.fffffep127", 0x7f7fffff, 14},
+        {"0x1g", 0x3f800000, 3},
+        {"inf", 0x7f800000, 3},
+        {"-Infinity", 0xff800000, 9},
+        {"INFx", 0x7f800000, 3},
+        {"nan", 0x7fc00000, 3},
+        {"-NaN", 0xffc00000, 4},
+        {"nanx", 0x7fc00000, 3},
+        {"nan()", 0x7fc00000, 5},
+        // Beyond the float range: infinity or zero of the sign, as strtof.
+        {"1e39", 0x7f800000, 4},
+        {"-1e99999999999999999999", 0xff800000, 23},
+        {"1e-46", 0x00000000, 5},
+        {"-1e-99999999999999999999", 0x80000000, 24},
+        {"1.4e-45", 0x00000001, 7},
+        {"0x1p-150", 0x00000000, 8},
+        {"0x1.000002p-150", 0x00000001, 15},
+        {"3.4028235e38", 0x7f7fffff, 12},
+        {"3.40282357e38", 0x7f800000, 13},
+    };
+    for (const auto &c : cases) {
+        float_result r = scan_float_text(c.text);
+        EXPECT_EQ(r.status, scan_status::ok) << "input: \"" << c.text << "\"";
+        EXPECT_EQ(r.bits, c.bits) << "input: \"" << c.text << "\"";
+        EXPECT_EQ(r.consumed, c.consumed) << "input: \"" << c.text << "\"";
+    }
+}
+
+TEST(scan_float, long_answers_round_as_written_in_full)
+{
+    // Halfway between 1 and the next float, then a nonzero digit far away.
+    std::string above_half = "1.000000059604644775390625" + std::string(5000, '0') + "1";
+    std::string exact_half = "1.000000059604644775390625" + std::string(5000, '0');
+    std::string many_leading = "0." + std::string(5000, '0') + "1e5001";
+    std::string many_integer = "1" + std::string(5000, '0') + "e-5000";
+    struct {
+        std::string text;
+        std::uint32_t bits;
+    } cases[] = {
+        {above_half, 0x3f800001},
+        {exact_half, 0x3f800000},
+        {many_leading, 0x3f800000},
+        {many_integer, 0x3f800000},
+        {"0x1.000001" + std::string(3000, '0') + "1p0", 0x3f800001},
+        {"0x1.000001" + std::string(3000, '0') + "p0", 0x3f800000},
+    };
+    for (const auto &c : cases) {
+        float_result r = scan_float_text(c.text, 64);
+        EXPECT_EQ(r.status, scan_status::ok) << "input: " << c.text.substr(0, 40);
+        EXPECT_EQ(r.bits, c.bits) << "input: " << c.text.substr(0, 40);
+        EXPECT_EQ(r.consumed, c.text.size()) << "input: " << c.text.substr(0, 40);
+    }
+}
+
+TEST(scan_int, valid_values_and_where_parsing_stops)
+{
+    struct {
+        const char *text;
+        long long value;
+        std::size_t consumed;
+    } cases[] = {
+        {"2", 2, 1},         {" \n+2", 2, 4},     {"-7", -7, 2},      {"010", 8, 3},
+        {"0x3", 3, 3},       {"0XfF", 255, 4},    {"08", 0, 1},       {"2.5", 2, 1},
+        {"0", 0, 1},         {"-0x10", -16, 5},   {"12abc", 12, 2},   {"2147483647", 2147483647, 10},
+        {"0x1g", 1, 3},
+    };
+    for (const auto &c : cases) {
+        int_result r = scan_int_text(c.text);
+        EXPECT_EQ(r.status, scan_status::ok) << "input: \"" << c.text << "\"";
+        EXPECT_EQ(r.value, c.value) << "input: \"" << c.text << "\"";
+        EXPECT_FALSE(r.too_large) << "input: \"" << c.text << "\"";
+        EXPECT_EQ(r.consumed, c.consumed) << "input: \"" << c.text << "\"";
+    }
+}
+
+// --- out of range ---------------------------------------------------------
+
+TEST(scan_int, out_of_range_is_flagged_with_its_sign)
+{
+    for (const char *text : {"9999999999999", "0x7fffffffffffffffffff", "-99999999999999999999999"}) {
+        int_result r = scan_int_text(text);
+        EXPECT_EQ(r.status, scan_status::ok) << "input: \"" << text << "\"";
+        EXPECT_TRUE(r.too_large) << "input: \"" << text << "\"";
+        EXPECT_EQ(r.value < 0, text[0] == '-') << "input: \"" << text << "\"";
+        EXPECT_EQ(r.consumed, std::strlen(text)) << "input: \"" << text << "\"";
+    }
+}
+
+// --- invalid input --------------------------------------------------------
+
+TEST(scan, texts_that_are_not_numbers)
+{
+    // Several of these only start a number; the C library takes some of them
+    // ("1e" as 1), but an answer cut short is more likely a typing slip.
+    const char *float_cases[] = {"abc", "-", "+", ".", "+.", "-.e1", "e5", "1e", "1e+", "1.5E-", "0x",
+                                 "0xg", "0x.", "-0x", "0x1p", "0x1p-", "i", "in", "infin", "infinit",
+                                 "n", "na", "nan(", "nan(12", "nan(1 2)", "--1", "\x01"};
+    for (const char *text : float_cases)
+        EXPECT_EQ(scan_float_text(text).status, scan_status::not_a_number) << "input: \"" << text << "\"";
+    const char *int_cases[] = {"abc", "-", "+", "0x", "0xg", "-0X", ".5", "--1", "x1"};
+    for (const char *text : int_cases)
+        EXPECT_EQ(scan_int_text(text).status, scan_status::not_a_number) << "input: \"" << text << "\"";
+}
+
+TEST(scan, end_of_input_and_read_errors)
+{
+    for (const char *text : {"", "   \n\t "}) {
+        EXPECT_EQ(scan_float_text(text).status, scan_status::ended) << "input: \"" << text << "\"";
+        EXPECT_EQ(scan_int_text(text).status, scan_status::ended) << "input: \"" << text << "\"";
+    }
+    {
+        string_console s("  ");
+        s.read_error = 5;
+        EXPECT_EQ(scan_float(s.io.in).status, scan_status::read_failed);
+    }
+    {
+        // Digits cut off by a read error are not an answer.
+        string_console s("12");
+        s.read_error = 5;
+        EXPECT_EQ(scan_int(s.io.in).status, scan_status::read_failed);
+    }
+}
+
+TEST(scan, failed_answer_text_is_kept_for_the_message)
+{
+    string_console s("1e+abcdef", 4, 4);
+    float_answer a = scan_float(s.io.in);
+    ASSERT_EQ(a.status, scan_status::not_a_number);
+    take_rest_of_word(s.io.in, a.text);
+    // Only what is already buffered is added: a message never waits.
+    EXPECT_EQ(std::string(a.text.bytes, a.text.length), "1e+a");
+
+    string_console whole("1e+x rest");
+    a = scan_float(whole.io.in);
+    take_rest_of_word(whole.io.in, a.text);
+    EXPECT_EQ(std::string(a.text.bytes, a.text.length), "1e+x");
+    EXPECT_FALSE(a.text.cut);
+
+    string_console long_word(std::string(100, 'z'));
+    a = scan_float(long_word.io.in);
+    take_rest_of_word(long_word.io.in, a.text);
+    EXPECT_EQ(a.text.length, answer_text_capacity);
+    EXPECT_TRUE(a.text.cut);
+}
+
+// --- buffer boundaries ----------------------------------------------------
+
+TEST(scan, tokens_across_buffer_boundaries_parse_the_same)
+{
+    const std::string text =
+        "2 0x1F 010 -7 1.5 -0.25e-3 0x1.8p3 inf -Infinity nan 1e39 .5 12345678901234567890 3.4028235e38 "
+        "0x.8 1. 1e-46 7\n";
+    std::vector<std::uint32_t> expected;
+    {
+        string_console s(text);
+        for (int i = 0; i < 4; ++i)
+            expected.push_back(static_cast<std::uint32_t>(scan_int(s.io.in).value));
+        while (true) {
+            float_answer a = scan_float(s.io.in);
+            if (a.status != scan_status::ok)
+                break;
+            expected.push_back(bits_of(a.value));
+        }
+    }
+    ASSERT_EQ(expected.size(), 18u);
+    for (std::size_t capacity : {1, 2, 3, 5, 7, 16}) {
+        string_console s(text, capacity, capacity);
+        std::vector<std::uint32_t> got;
+        for (int i = 0; i < 4; ++i)
+            got.push_back(static_cast<std::uint32_t>(scan_int(s.io.in).value));
+        while (true) {
+            float_answer a = scan_float(s.io.in);
+            if (a.status != scan_status::ok)
+                break;
+            got.push_back(bits_of(a.value));
+        }
+        EXPECT_EQ(got, expected) << "buffer of " << capacity;
+    }
+}
+
+// --- against the C library ------------------------------------------------
+
+// Where the C library takes a text that only starts a number: we refuse it.
+bool only_starts_a_number(const std::string &taken)
+{
+    static const std::regex pattern(R"(\s*[+-]?(0[xX]\.?|[\s\S]*[eEpP][+-]?))");
+    return std::regex_match(taken, pattern);
+}
+
+// glibc's scanf stops after "nan", where the C standard lets "nan(chars)"
+// continue; we follow the standard.
+bool nan_with_parenthesis(const std::string &text)
+{
+    static const std::regex pattern(R"(\s*[+-]?[nN][aA][nN]\([\s\S]*)");
+    return std::regex_match(text, pattern);
+}
+
+std::string random_token(std::mt19937 &random)
+{
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto digits = [&](int most, const char *set, int set_size) {
+        std::string d;
+        for (int i = pick(most + 1); i > 0; --i)
+            d += set[pick(set_size)];
+        return d;
+    };
+    const char *dec = "0123456789";
+    const char *hex = "0123456789abcdefABCDEF";
+    std::string t;
+    static const char *spaces[] = {"", "", " ", "\n", "\t", "\r\n", "\v\f "};
+    t += spaces[pick(7)];
+    if (pick(3) == 0)
+        t += "+-"[pick(2)];
+    switch (pick(10)) {
+    case 0: {
+        static const char *words[] = {"inf", "INF", "Infinity", "iNfInItY", "nan", "NaN", "nan(", "nan(x1_)"};
+        std::string w = words[pick(8)];
+        t += pick(4) == 0 ? w.substr(0, static_cast<std::size_t>(pick(static_cast<int>(w.size())) + 1)) : w;
+        break;
+    }
+    case 1:
+    case 2:
+        t += pick(2) ? "0x" : "0X";
+        t += digits(9, hex, 22);
+        if (pick(2))
+            t += "." + digits(9, hex, 22);
+        if (pick(2)) {
+            t += "pP"[pick(2)];
+            if (pick(2))
+                t += "+-"[pick(2)];
+            t += digits(3, dec, 10);
+        }
+        break;
+    default:
+        t += pick(4) == 0 ? "0" : "";
+        t += digits(pick(4) == 0 ? 45 : 9, dec, 10);
+        if (pick(2))
+            t += "." + digits(pick(5) == 0 ? 60 : 8, dec, 10);
+        if (pick(3) == 0) {
+            t += "eE"[pick(2)];
+            if (pick(2))
+                t += "+-"[pick(2)];
+            t += digits(pick(5) == 0 ? 4 : 2, dec, 10);
+        }
+    }
+    static const char *tails[] = {"", " ", "\n", "x", ".", "e", "+", "5", "(", "p", "0x"};
+    t += tails[pick(11)];
+    return t;
+}
+
+TEST(scan_float, random_tokens_agree_with_c_library)
+{
+    std::mt19937 random(1221);
+    int failures = 0;
+    for (int i = 0; i < 1000000 && failures < 10; ++i) {
+        std::string text = random_token(random);
+        float_result ours = scan_float_text(text, 64);
+        float theirs_value = 0;
+        int theirs_consumed = -1;
+        int converted = std::sscanf(text.c_str(), "%f%n", &theirs_value, &theirs_consumed);
+        std::string theirs_taken = converted == 1 ? text.substr(0, static_cast<std::size_t>(theirs_consumed)) : "";
+        bool agrees;
+        if (text.find('(') != std::string::npos && nan_with_parenthesis(text))
+            agrees = ours.status == (text.find(')') != std::string::npos ? scan_status::ok : scan_status::not_a_number);
+        else if (ours.status == scan_status::ok)
+            agrees = converted == 1 && ours.bits == bits_of(theirs_value) &&
+                     ours.consumed == static_cast<std::size_t>(theirs_consumed);
+        else if (ours.status == scan_status::not_a_number)
+            agrees = converted != 1 || only_starts_a_number(theirs_taken);
+        else
+            agrees = converted == EOF;
+        if (!agrees) {
+            ++failures;
+            ADD_FAILURE() << "input: \"" << text << "\": ours status " << static_cast<int>(ours.status) << " bits 0x"
+                          << std::hex << ours.bits << std::dec << " took " << ours.consumed << "; sscanf "
+                          << converted << " bits 0x" << std::hex << bits_of(theirs_value) << std::dec << " took "
+                          << theirs_consumed;
+        }
+    }
+}
+
+TEST(scan_int, random_tokens_agree_with_c_library)
+{
+    std::mt19937 random(2112);
+    int failures = 0;
+    for (int i = 0; i < 300000 && failures < 10; ++i) {
+        std::string text = random_token(random);
+        int_result ours = scan_int_text(text, 64);
+        long theirs_value = 0;
+        int theirs_consumed = -1;
+        int converted = std::sscanf(text.c_str(), "%li%n", &theirs_value, &theirs_consumed);
+        std::string theirs_taken = converted == 1 ? text.substr(0, static_cast<std::size_t>(theirs_consumed)) : "";
+        bool agrees;
+        if (ours.status == scan_status::ok)
+            agrees = converted == 1 && ours.consumed == static_cast<std::size_t>(theirs_consumed) &&
+                     (ours.too_large || ours.value == theirs_value);
+        else if (ours.status == scan_status::not_a_number)
+            agrees = converted != 1 || only_starts_a_number(theirs_taken);
+        else
+            agrees = converted == EOF;
+        if (!agrees) {
+            ++failures;
+            ADD_FAILURE() << "input: \"" << text << "\": ours status " << static_cast<int>(ours.status) << " value "
+                          << ours.value << " took " << ours.consumed << "; sscanf " << converted << " value "
+                          << theirs_value << " took " << theirs_consumed;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "row_extremes.h"
+#include "string_console.h"
+
+namespace {
+
+const float inf = std::numeric_limits<float>::infinity();
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+// Owns the rows a square_matrix points into.
+struct test_matrix {
+    explicit test_matrix(std::vector<std::vector<float>> values) : rows(std::move(values))
+    {
+        for (auto &row : rows) {
+            EXPECT_EQ(row.size(), rows.size()) << "the test's matrix is not square";
+            pointers.push_back(row.data());
+        }
+        matrix = {static_cast<std::int32_t>(rows.size()), pointers.data()};
+    }
+    std::vector<std::vector<float>> rows;
+    std::vector<float *> pointers;
+    square_matrix matrix;
+};
+
+bool same_bits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct extremes_case {
+    const char *name;
+    std::vector<std::vector<float>> rows;
+    row_extremes expected;
+};
+
+const extremes_case extremes_cases[] = {
+    {"one_by_one", {{5.5f}}, {1, 5.5f, 1, 5.5f}},
+    {"one_by_one_negative_zero_sums_to_positive_zero", {{-0.0f}}, {1, 0.0f, 1, 0.0f}},
+    {"negative_zeros_sum_to_positive_zero", {{-0.0f, -0.0f}, {-0.0f, -0.0f}}, {1, 0.0f, 1, 0.0f}},
+    {"two_by_two", {{1, 2}, {3, 4}}, {2, 7, 1, 3}},
+    {"all_sums_equal_name_row_one", {{1, 2, 3}, {3, 2, 1}, {2, 2, 2}}, {1, 6, 1, 6}},
+    {"equal_later_rows_do_not_replace",
+     {{1, 1, 0, 0, 0}, {5, 5, 0, 0, 0}, {5, 5, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+     {2, 10, 4, 0}},
+    {"strictly_larger_last_row_wins", {{1, 1, 0}, {0, 0, 0}, {2, 2, 0}}, {3, 4, 2, 0}},
+    {"strictly_smaller_last_row_wins", {{1, 1, 0}, {2, 2, 0}, {-1, 0, 0}}, {2, 4, 3, -1}},
+    {"order_of_addition_matters", {{1, 1e8f, -1e8f}, {1e8f, -1e8f, 1}, {0, 0, 0.5f}}, {2, 1, 1, 0}},
+    {"single_precision_absorbs_small_terms", {{16777216, 1, 1}, {0, 0, 0}, {0, 0, 0}}, {1, 16777216, 2, 0}},
+    {"overflow_to_infinity", {{3e38f, 3e38f}, {-3e38f, -3e38f}}, {1, inf, 2, -inf}},
+    {"nan_later_row_never_wins", {{1, 1, 0}, {nan, 0, 0}, {0, 0, 0}}, {1, 2, 3, 0}},
+};
+
+void PrintTo(const extremes_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class extremes_table : public ::testing::TestWithParam<extremes_case> {};
+
+TEST_P(extremes_table, finds_rows_and_sums)
+{
+    const extremes_case &c = GetParam();
+    test_matrix m(c.rows);
+    row_extremes got = find_row_extremes(m.matrix);
+    EXPECT_EQ(got.max_row, c.expected.max_row);
+    EXPECT_EQ(got.min_row, c.expected.min_row);
+    EXPECT_TRUE(same_bits(got.max_sum, c.expected.max_sum)) << got.max_sum << " vs " << c.expected.max_sum;
+    EXPECT_TRUE(same_bits(got.min_sum, c.expected.min_sum)) << got.min_sum << " vs " << c.expected.min_sum;
+}
+
+INSTANTIATE_TEST_SUITE_P(row_analysis, extremes_table, ::testing::ValuesIn(extremes_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(row_analysis, nan_first_row_is_reported_for_both)
+{
+    test_matrix m({{nan, 1, 0}, {5, 5, 0}, {-5, -5, 0}});
+    row_extremes got = find_row_extremes(m.matrix);
+    EXPECT_EQ(got.max_row, 1);
+    EXPECT_EQ(got.min_row, 1);
+    EXPECT_TRUE(std::isnan(got.max_sum));
+    EXPECT_TRUE(std::isnan(got.min_sum));
+}
+
+TEST(row_analysis, report_writes_maximum_line_then_minimum_line)
+{
+    struct report_case {
+        row_extremes extremes;
+        const char *text;
+    } cases[] = {
+        {{2, 7, 1, 3},
+         "Nomer stroki c maksmalnoj summoj 2, summa 7.0\nNomer stroki c minimalnoj summoj 1, summa 3.0\n"},
+        {{12, -0.5f, 3, 1234.5f},
+         "Nomer stroki c maksmalnoj summoj 12, summa -0.5\nNomer stroki c minimalnoj summoj 3, summa 1234.5\n"},
+        {{1, inf, 2, -inf},
+         "Nomer stroki c maksmalnoj summoj 1, summa inf\nNomer stroki c minimalnoj summoj 2, summa -inf\n"},
+        {{1, 16777216, 1, 0},
+         "Nomer stroki c maksmalnoj summoj 1, summa 16777216.0\nNomer stroki c minimalnoj summoj 1, summa 0.0\n"},
+    };
+    for (const auto &c : cases) {
+        string_console s("");
+        report_row_extremes(s.io, c.extremes);
+        EXPECT_EQ(s.text(), c.text);
+    }
+}
+
+} // namespace

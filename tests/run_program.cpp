@@ -1,0 +1,102 @@
+#include "run_program.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+program_run run_program(const program_options &options)
+{
+    program_run run;
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+        return run;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        if (options.address_space) {
+            struct rlimit limit {options.address_space, options.address_space};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.input_path.empty())
+            dup2(in[0], 0);
+        else
+            dup2(open(options.input_path.c_str(), O_RDONLY), 0);
+        if (options.output_path.empty())
+            dup2(out[1], 1);
+        else
+            dup2(open(options.output_path.c_str(), O_WRONLY), 1);
+        dup2(err[1], 2);
+        std::vector<char *> argv{const_cast<char *>(ROW_EXTREMES_PATH)};
+        for (const auto &a : options.arguments)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(ROW_EXTREMES_PATH, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    signal(SIGPIPE, SIG_IGN);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+    std::size_t written = 0;
+    int input_fd = in[1];
+    if (options.input.empty()) {
+        close(input_fd);
+        input_fd = -1;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+    bool out_open = true, err_open = true;
+    while (out_open || err_open) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        struct pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
+                                {err_open ? err[0] : -1, POLLIN, 0},
+                                {input_fd, POLLOUT, 0}};
+        if (poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            break;
+        char buffer[65536];
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            ssize_t count = read(fds[i].fd, buffer, sizeof buffer);
+            if (count > 0) {
+                (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(count));
+            } else {
+                (i == 0 ? out_open : err_open) = false;
+            }
+        }
+        if (input_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t count = write(input_fd, options.input.data() + written, options.input.size() - written);
+            if (count > 0)
+                written += static_cast<std::size_t>(count);
+            if ((count < 0 && errno != EAGAIN) || written == options.input.size()) {
+                close(input_fd);
+                input_fd = -1;
+            }
+        }
+    }
+    if (input_fd >= 0)
+        close(input_fd);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
+    return run;
+}

@@ -1,0 +1,31 @@
+#ifndef ROW_EXTREMES_TESTS_RUN_PROGRAM_H
+#define ROW_EXTREMES_TESTS_RUN_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+struct program_options {
+    std::string input;
+    std::vector<std::string> arguments;
+    // Where standard input comes from instead of a pipe.
+    std::string input_path;
+    // Where standard output goes instead of a pipe, such as /dev/full.
+    std::string output_path;
+    // Bytes of address space, 0 for no limit.
+    unsigned long long address_space = 0;
+    int timeout_ms = 20000;
+};
+
+struct program_run {
+    std::string out;
+    std::string err;
+    int status = -1;
+    int signal = 0;
+    bool timed_out = false;
+};
+
+// Runs the program in a session of its own, so it has no controlling
+// terminal and cannot wait for a key, and kills it at the timeout.
+program_run run_program(const program_options &options);
+
+#endif

@@ -1,0 +1,42 @@
+#include "string_console.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+long read_string(void *source, char *buffer, std::size_t capacity)
+{
+    auto &s = *static_cast<string_console *>(source);
+    s.seen_at_read.push_back(s.written);
+    if (s.offset == s.input.size() && s.read_error)
+        return -s.read_error;
+    std::size_t count = std::min({capacity, s.chunk, s.input.size() - s.offset});
+    std::memcpy(buffer, s.input.data() + s.offset, count);
+    s.offset += count;
+    return static_cast<long>(count);
+}
+
+int write_string(void *sink, const char *data, std::size_t size)
+{
+    auto &s = *static_cast<string_console *>(sink);
+    ++s.writes;
+    if (s.write_error)
+        return s.write_error;
+    s.written.append(data, size);
+    return 0;
+}
+
+} // namespace
+
+string_console::string_console(std::string input_text, std::size_t chunk_size, std::size_t input_capacity,
+                               std::size_t output_capacity)
+    : input(std::move(input_text)), chunk(chunk_size)
+{
+    open_console(io, read_string, this, input_capacity, write_string, this, output_capacity);
+}
+
+std::string string_console::text()
+{
+    return written + std::string(io.out.data.data(), io.out.length);
+}

@@ -1,0 +1,32 @@
+#ifndef ROW_EXTREMES_TESTS_STRING_CONSOLE_H
+#define ROW_EXTREMES_TESTS_STRING_CONSOLE_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+// A console whose input is a string handed out in chunks of a chosen size,
+// and whose output is collected, with what had been written by each read.
+struct string_console {
+    explicit string_console(std::string input, std::size_t chunk = 1 << 16,
+                            std::size_t input_capacity = 1 << 16, std::size_t output_capacity = 1 << 16);
+    string_console(const string_console &) = delete;
+    string_console &operator=(const string_console &) = delete;
+
+    // Everything written so far, the buffer included.
+    std::string text();
+
+    std::string input;
+    std::size_t chunk;
+    std::size_t offset = 0;
+    int read_error = 0;
+    int write_error = 0;
+    std::string written;
+    std::size_t writes = 0;
+    std::vector<std::string> seen_at_read;
+    console io;
+};
+
+#endif

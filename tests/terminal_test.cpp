@@ -1,0 +1,317 @@
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr int timeout_ms = 15000;
+
+std::string without_carriage_returns(std::string text)
+{
+    std::string result;
+    for (char c : text)
+        if (c != '\r')
+            result += c;
+    return result;
+}
+
+bool same_settings(const termios &a, const termios &b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The program on a pseudo-terminal that is its controlling terminal, with
+// its answers typed there or, if piped is given, written to a pipe.
+class terminal_program : public ::testing::Test {
+protected:
+    void start(const char *piped = nullptr)
+    {
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        int answers[2] = {-1, -1};
+        if (piped) {
+            ASSERT_EQ(pipe(answers), 0);
+        }
+        pid = fork();
+        if (pid == 0) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(piped ? answers[0] : slave, 0);
+            dup2(slave, 1);
+            dup2(slave, 2);
+            close(master);
+            execl(ROW_EXTREMES_PATH, ROW_EXTREMES_PATH, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (piped) {
+            close(answers[0]);
+            ASSERT_EQ(write(answers[1], piped, std::strlen(piped)), static_cast<ssize_t>(std::strlen(piped)));
+            close(answers[1]);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0 && !exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0)
+            close(master);
+        if (slave >= 0)
+            close(slave);
+    }
+
+    // Reads what the terminal shows until it holds text, or the time is up.
+    bool expect(const std::string &text)
+    {
+        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+        while (output.find(text, seen) == std::string::npos) {
+            if (clock_type::now() > deadline)
+                return false;
+            read_some(100);
+        }
+        seen = output.find(text, seen) + text.size();
+        return true;
+    }
+
+    bool read_some(int wait_ms)
+    {
+        struct pollfd ready {master, POLLIN, 0};
+        if (poll(&ready, 1, wait_ms) <= 0)
+            return false;
+        char buffer[4096];
+        ssize_t count = read(master, buffer, sizeof buffer);
+        if (count <= 0)
+            return false;
+        output.append(buffer, static_cast<std::size_t>(count));
+        return true;
+    }
+
+    void type(const std::string &text)
+    {
+        ASSERT_EQ(write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // True once the program has taken the terminal for the key read.
+    bool waiting_for_key()
+    {
+        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+        while (clock_type::now() < deadline) {
+            termios now;
+            if (tcgetattr(slave, &now) == 0 && !(now.c_lflag & (ECHO | ICANON)))
+                return true;
+            read_some(20);
+        }
+        return false;
+    }
+
+    bool still_running(int for_ms)
+    {
+        auto end = clock_type::now() + std::chrono::milliseconds(for_ms);
+        while (clock_type::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                return false;
+            }
+            read_some(20);
+        }
+        return true;
+    }
+
+    bool wait_exit()
+    {
+        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+        while (clock_type::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                while (read_some(50)) {
+                }
+                return true;
+            }
+            read_some(20);
+        }
+        return false;
+    }
+
+    // What is left in the terminal's input, read back through a marker line.
+    std::string left_in_input()
+    {
+        type("@\n");
+        std::string left;
+        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+        while (left.find("@\n") == std::string::npos && clock_type::now() < deadline) {
+            struct pollfd ready {slave, POLLIN, 0};
+            if (poll(&ready, 1, 100) > 0) {
+                char buffer[256];
+                ssize_t count = read(slave, buffer, sizeof buffer);
+                if (count > 0)
+                    left.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        return left.substr(0, left.size() - 2);
+    }
+
+    void expect_settings_restored()
+    {
+        termios after;
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        EXPECT_TRUE(same_settings(before, after));
+        EXPECT_EQ(left_in_input(), "");
+    }
+
+    int master = -1;
+    int slave = -1;
+    pid_t pid = -1;
+    bool exited = false;
+    int status = 0;
+    termios before{};
+    std::string output;
+    std::size_t seen = 0;
+};
+
+TEST_F(terminal_program, typed_dialogue_is_the_known_transcript_and_waits_for_a_key)
+{
+    start();
+    for (const char *step : {"Razmernost matricy ", "2", "A(1,1)=", "1", "A(1,2)=", "2", "A(2,1)=", "3",
+                             "A(2,2)=", "4"}) {
+        if (std::isdigit(static_cast<unsigned char>(step[0]))) {
+            type(std::string(step) + "\n");
+        } else {
+            ASSERT_TRUE(expect(step)) << "never shown: " << step << "; shown: " << output;
+        }
+    }
+    ASSERT_TRUE(expect("summa 3.0\r\n")) << output;
+    // The line break after the last answer does not end the pause.
+    ASSERT_TRUE(waiting_for_key());
+    ASSERT_TRUE(still_running(300));
+    std::string shown = output;
+    type("k");
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(without_carriage_returns(shown), "Razmernost matricy 2\n"
+                                               "A(1,1)=1\n"
+                                               "A(1,2)=2\n"
+                                               "A(2,1)=3\n"
+                                               "A(2,2)=4\n"
+                                               "Ishodnaja matrica\n"
+                                               "   1.0    2.0 \n"
+                                               "   3.0    4.0 \n"
+                                               "Nomer stroki c maksmalnoj summoj 2, summa 7.0\n"
+                                               "Nomer stroki c minimalnoj summoj 1, summa 3.0\n");
+    // The key is not echoed.
+    EXPECT_EQ(output, shown);
+    expect_settings_restored();
+}
+
+TEST_F(terminal_program, piped_answers_still_wait_for_a_key_at_the_terminal)
+{
+    start("2 1 2 3 4\n");
+    ASSERT_TRUE(expect("summa 3.0\r\n")) << output;
+    ASSERT_TRUE(waiting_for_key());
+    ASSERT_TRUE(still_running(300));
+    type(" ");
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+}
+
+TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)
+{
+    start("2 1 x\n");
+    ASSERT_TRUE(expect("row_extremes: A(1,2): not a number: \"x\"\r\n")) << output;
+    ASSERT_TRUE(waiting_for_key());
+    type("q");
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    expect_settings_restored();
+}
+
+struct key_case {
+    const char *name;
+    const char *bytes;
+};
+
+void PrintTo(const key_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class terminal_keys : public terminal_program, public ::testing::WithParamInterface<key_case> {};
+
+TEST_P(terminal_keys, one_key_is_taken_whole_and_the_terminal_restored)
+{
+    start("1 5\n");
+    ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
+    ASSERT_TRUE(waiting_for_key());
+    type(GetParam().bytes);
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+}
+
+const key_case key_cases[] = {
+    {"letter", "a"},
+    {"enter", "\r"},
+    {"arrow_up", "\x1b[A"},
+    {"function_key_5", "\x1b[15~"},
+    {"utf8_character", "\xc3\xa9"},
+    {"ctrl_c_counts_as_a_key", "\x03"},
+    {"ctrl_backslash_counts_as_a_key", "\x1c"},
+};
+
+INSTANTIATE_TEST_SUITE_P(terminal, terminal_keys, ::testing::ValuesIn(key_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class terminal_signals : public terminal_program, public ::testing::WithParamInterface<int> {};
+
+TEST_P(terminal_signals, restore_the_terminal_then_end_by_the_signal)
+{
+    start("1 5\n");
+    ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
+    ASSERT_TRUE(waiting_for_key());
+    kill(pid, GetParam());
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    expect_settings_restored();
+}
+
+std::string signal_name(const ::testing::TestParamInfo<int> &info)
+{
+    switch (info.param) {
+    case SIGINT:
+        return "interrupt";
+    case SIGTERM:
+        return "terminate";
+    case SIGHUP:
+        return "hang_up";
+    default:
+        return "quit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(terminal, terminal_signals, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         signal_name);
+
+} // namespace
