@@ -1,10 +1,10 @@
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -263,19 +263,36 @@ TEST(scan, tokens_across_buffer_boundaries_parse_the_same)
 
 // --- against the C library ------------------------------------------------
 
+// The text after any white space and sign.
+std::string unsigned_part(const std::string &text)
+{
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos)
+        return "";
+    if (text[at] == '+' || text[at] == '-')
+        ++at;
+    return text.substr(at);
+}
+
 // Where the C library takes a text that only starts a number: we refuse it.
 bool only_starts_a_number(const std::string &taken)
 {
-    static const std::regex pattern(R"(\s*[+-]?(0[xX]\.?|[\s\S]*[eEpP][+-]?))");
-    return std::regex_match(taken, pattern);
+    std::string t = unsigned_part(taken);
+    if (t == "0x" || t == "0X" || t == "0x." || t == "0X.")
+        return true;
+    if (!t.empty() && (t.back() == '+' || t.back() == '-'))
+        t.pop_back();
+    return !t.empty() && std::strchr("eEpP", t.back());
 }
 
 // glibc's scanf stops after "nan", where the C standard lets "nan(chars)"
 // continue; we follow the standard.
 bool nan_with_parenthesis(const std::string &text)
 {
-    static const std::regex pattern(R"(\s*[+-]?[nN][aA][nN]\([\s\S]*)");
-    return std::regex_match(text, pattern);
+    std::string t = unsigned_part(text).substr(0, 4);
+    for (char &c : t)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t == "nan(";
 }
 
 std::string random_token(std::mt19937 &random)
@@ -343,7 +360,7 @@ TEST(scan_float, random_tokens_agree_with_c_library)
         int converted = std::sscanf(text.c_str(), "%f%n", &theirs_value, &theirs_consumed);
         std::string theirs_taken = converted == 1 ? text.substr(0, static_cast<std::size_t>(theirs_consumed)) : "";
         bool agrees;
-        if (text.find('(') != std::string::npos && nan_with_parenthesis(text))
+        if (nan_with_parenthesis(text))
             agrees = ours.status == (text.find(')') != std::string::npos ? scan_status::ok : scan_status::not_a_number);
         else if (ours.status == scan_status::ok)
             agrees = converted == 1 && ours.bits == bits_of(theirs_value) &&
