@@ -83,11 +83,6 @@ void put_int(text_output &out, long long value)
 
 void put_fixed1(text_output &out, float value, int width)
 {
-    char *at = reserve_output(out, output_item_reserve + static_cast<std::size_t>(width));
-    char digits[fixed1_max_length];
-    std::size_t length = format_fixed1(digits, value);
-    std::size_t pad = length < static_cast<std::size_t>(width) ? width - length : 0;
-    std::memset(at, ' ', pad);
-    std::memcpy(at + pad, digits, length);
-    out.length += pad + length;
+    char *at = reserve_output(out, fixed1_room(width));
+    out.length += format_fixed1(at, value, width);
 }

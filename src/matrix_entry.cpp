@@ -6,8 +6,10 @@
 #include <string>
 
 #include "console.h"
+#include "number_format.h"
 #include "number_scan.h"
 #include "row_extremes.h"
+#include "word_bytes.h"
 
 namespace {
 
@@ -90,13 +92,61 @@ bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
     return true;
 }
 
-void put_element_name(text_output &out, std::int32_t row, std::int32_t column)
+// Each row's "A(i," is made once; the prompts of the row copy it in one
+// fixed block of 16 bytes, which the array and the output's reserve allow.
+struct row_prefix {
+    char text[32];
+    std::size_t length;
+};
+
+row_prefix make_row_prefix(std::int32_t row)
 {
-    put_text(out, "A(", 2);
-    put_int(out, row + 1LL);
-    put_char(out, ',');
-    put_int(out, column + 1LL);
-    put_char(out, ')');
+    row_prefix prefix{};
+    prefix.text[0] = 'A';
+    prefix.text[1] = '(';
+    prefix.length = 2 + format_int(prefix.text + 2, row + 1LL);
+    prefix.text[prefix.length++] = ',';
+    return prefix;
+}
+
+// The column number counts up in decimal text, in a word of eight bytes kept
+// in a register: it costs an addition where a conversion costs divisions.
+struct column_counter {
+    std::uint32_t value;
+    std::uint64_t digits;
+    std::size_t length;
+};
+
+void set_counter(column_counter &counter, std::uint32_t value)
+{
+    char text[16] = {};
+    counter.value = value;
+    counter.length = format_small_unsigned(text, value);
+    std::memcpy(&counter.digits, text, 8);
+}
+
+void advance_counter(column_counter &counter)
+{
+    std::size_t last = counter.length - 1;
+    if (counter.length <= 8 && ((counter.digits >> (8 * last)) & 0xff) != '9' && little_endian()) {
+        counter.digits += std::uint64_t{1} << (8 * last);
+        ++counter.value;
+    } else {
+        set_counter(counter, counter.value + 1);
+    }
+}
+
+void put_prompt(text_output &out, const row_prefix &prefix, const column_counter &column)
+{
+    char *at = reserve_output(out, output_item_reserve);
+    std::memcpy(at, prefix.text, 16);
+    char *end = at + prefix.length + column.length;
+    if (column.length <= 8)
+        std::memcpy(at + prefix.length, &column.digits, 8);
+    else
+        format_small_unsigned(at + prefix.length, column.value);
+    std::memcpy(end, ")=", 2);
+    out.length = static_cast<std::size_t>(end + 2 - out.data.data());
 }
 
 std::string element_name(std::int32_t row, std::int32_t column)
@@ -124,9 +174,11 @@ matrix_entry enter_matrix(console &io)
         return entry;
     }
     for (std::int32_t i = 0; i < matrix.dimension; ++i) {
-        for (std::int32_t j = 0; j < matrix.dimension; ++j) {
-            put_element_name(io.out, i, j);
-            put_char(io.out, '=');
+        row_prefix prefix = make_row_prefix(i);
+        column_counter column;
+        set_counter(column, 1);
+        for (std::int32_t j = 0; j < matrix.dimension; ++j, advance_counter(column)) {
+            put_prompt(io.out, prefix, column);
             float_answer element = scan_float(io.in);
             if (element.status != scan_status::ok) {
                 entry.failure = element_name(i, j) + ": " + answer_failure(io.in, element.status, element.text);

@@ -1,110 +1,200 @@
 #include "number_format.h"
 
+#include "word_bytes.h"
+
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-std::size_t write_unsigned(char *out, std::uint64_t value)
+const char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                           "8081828384858687888990919293949596979899";
+
+} // namespace
+
+char *write_unsigned_backward(char *end, std::uint64_t value)
 {
-    char digits[20];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = digits[count - 1 - i];
-    return count;
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, digit_pairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, digit_pairs + 2 * value, 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
 }
+
+namespace {
+
+// The eight decimal digits of a value below 10^8 as byte values 0 to 9, the
+// most significant in the lowest byte, so that a little-endian store writes
+// them in reading order. No branch depends on the value: the digit counts
+// of the numbers written vary, and branches on them would mispredict.
+std::uint64_t eight_digits(std::uint32_t value)
+{
+    std::uint64_t high = value / 10000, low = value % 10000;
+    // Four pairs of digits, one a 16-bit lane.
+    std::uint64_t pairs = (high / 100) | ((high % 100) << 16) | ((low / 100) << 32) | ((low % 100) << 48);
+    // x * 103 >> 10 is x / 10 for every pair x below 100.
+    std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000fULL;
+    std::uint64_t ones = pairs - tens * 10;
+    return tens | (ones << 8);
+}
+
+} // namespace
+
+std::size_t format_small_unsigned(char *out, std::uint32_t value)
+{
+    if (value >= 100000000 || !little_endian()) {
+        char text[24];
+        char *start = write_unsigned_backward(text + sizeof text, value);
+        std::size_t length = static_cast<std::size_t>(text + sizeof text - start);
+        std::memcpy(out, start, length);
+        return length;
+    }
+    std::uint64_t digits = eight_digits(value);
+    int zeros = digits ? lowest_set_byte(digits) : 7;
+    std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
+    std::memcpy(out, &text, 8);
+    return static_cast<std::size_t>(8 - zeros);
+}
+
+namespace {
 
 // A float of 2^40 or more is an integer below 2^128: four 32-bit limbs,
 // least significant first, turned into decimal nine digits at a time.
-std::size_t write_wide_integer(char *out, std::uint32_t mantissa, int shift)
+char *write_wide_integer_backward(char *end, std::uint32_t mantissa, int shift)
 {
     std::uint32_t limbs[5] = {};
     std::uint64_t wide = static_cast<std::uint64_t>(mantissa) << (shift % 32);
     limbs[shift / 32] = static_cast<std::uint32_t>(wide);
     limbs[shift / 32 + 1] = static_cast<std::uint32_t>(wide >> 32);
-
-    std::uint32_t groups[6];
-    std::size_t group_count = 0;
     int top = 4;
-    while (top >= 0) {
+    while (top >= 0 && limbs[top] == 0)
+        --top;
+    for (;;) {
         std::uint64_t remainder = 0;
         for (int i = top; i >= 0; --i) {
             std::uint64_t current = (remainder << 32) | limbs[i];
             limbs[i] = static_cast<std::uint32_t>(current / 1000000000u);
             remainder = current % 1000000000u;
         }
-        groups[group_count++] = static_cast<std::uint32_t>(remainder);
         while (top >= 0 && limbs[top] == 0)
             --top;
+        if (top < 0)
+            return write_unsigned_backward(end, remainder);
+        char *start = write_unsigned_backward(end, remainder);
+        while (start > end - 9)
+            *--start = '0';
+        end = start;
     }
-    std::size_t length = write_unsigned(out, groups[group_count - 1]);
-    for (std::size_t g = group_count - 1; g-- > 0;) {
-        char nine[9];
-        std::uint32_t value = groups[g];
-        for (int i = 8; i >= 0; --i) {
-            nine[i] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-        std::memcpy(out + length, nine, 9);
-        length += 9;
-    }
-    return length;
 }
 
 } // namespace
 
-std::size_t format_int(char *out, long long value)
-{
-    if (value < 0) {
-        *out = '-';
-        return 1 + write_unsigned(out + 1, 0 - static_cast<std::uint64_t>(value));
-    }
-    return write_unsigned(out, static_cast<std::uint64_t>(value));
-}
-
-std::size_t format_fixed1(char *out, float value)
+char *format_fixed1_backward(char *end, float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    std::size_t length = 0;
-    if (bits >> 31)
-        out[length++] = '-';
+    bool negative = bits >> 31;
     std::uint32_t exponent_bits = (bits >> 23) & 0xff;
     std::uint32_t fraction = bits & 0x7fffff;
+    char *start;
     if (exponent_bits == 0xff) {
-        std::memcpy(out + length, fraction ? "nan" : "inf", 3);
-        return length + 3;
+        start = end - 3;
+        std::memcpy(start, fraction ? "nan" : "inf", 3);
+    } else {
+        // value = mantissa * 2^exponent exactly.
+        std::uint32_t mantissa = exponent_bits ? fraction | 0x800000 : fraction;
+        int exponent = exponent_bits ? static_cast<int>(exponent_bits) - 150 : -149;
+        if (exponent >= 0) {
+            end -= 2;
+            std::memcpy(end, ".0", 2);
+            start = exponent >= 40 ? write_wide_integer_backward(end, mantissa, exponent)
+                                   : write_unsigned_backward(end, static_cast<std::uint64_t>(mantissa) << exponent);
+        } else {
+            // Round half to even on the exact binary value, as printf does.
+            // Beyond 40 bits, the scaled mantissa (below 2^28) is far below
+            // half and rounds to zero.
+            std::uint64_t scaled = static_cast<std::uint64_t>(mantissa) * 10;
+            int shift = -exponent;
+            std::uint64_t tenths = 0;
+            if (shift < 40) {
+                tenths = scaled >> shift;
+                std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
+                std::uint64_t half = std::uint64_t{1} << (shift - 1);
+                if (remainder > half || (remainder == half && (tenths & 1)))
+                    ++tenths;
+            }
+            end[-1] = static_cast<char>('0' + tenths % 10);
+            end[-2] = '.';
+            start = write_unsigned_backward(end - 2, tenths / 10);
+        }
     }
-    // value = mantissa * 2^exponent exactly.
-    std::uint32_t mantissa = exponent_bits ? fraction | 0x800000 : fraction;
-    int exponent = exponent_bits ? static_cast<int>(exponent_bits) - 150 : -149;
+    if (negative)
+        *--start = '-';
+    return start;
+}
 
-    if (exponent >= 0) {
-        if (exponent >= 40)
-            length += write_wide_integer(out + length, mantissa, exponent);
-        else
-            length += write_unsigned(out + length, static_cast<std::uint64_t>(mantissa) << exponent);
-        std::memcpy(out + length, ".0", 2);
-        return length + 2;
+std::size_t format_fixed1(char *out, float value, int width)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::uint32_t exponent_bits = (bits >> 23) & 0xff;
+    std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
+    // Below 2^23, the usual case, the text has at most 10 characters and is
+    // written straight into place with fixed-size stores, over a block of
+    // spaces: the digits "whole.tenth" come from one word of eight digits.
+    if (exponent_bits < 150 && wanted <= 16 && little_endian()) {
+        // Ten times a float below 2^23 is exact in double, and adding 2^52
+        // rounds it to an integer half to even, as printf rounds the exact
+        // binary value; subtracting 2^52 again is exact.
+        const double two_52 = 4503599627370496.0;
+        double scaled = std::fabs(static_cast<double>(value)) * 10.0;
+        std::uint64_t tenths = static_cast<std::uint64_t>((scaled + two_52) - two_52);
+        std::uint64_t digits = eight_digits(static_cast<std::uint32_t>(tenths));
+        // At least one digit stands before the point.
+        int zeros = digits ? lowest_set_byte(digits) : 6;
+        zeros = zeros > 6 ? 6 : zeros;
+        std::size_t whole = static_cast<std::size_t>(7 - zeros);
+        std::size_t negative = bits >> 31;
+        std::size_t length = negative + whole + 2;
+        std::size_t field = length < wanted ? wanted : length;
+        std::memcpy(out, "                ", 16);
+        // The sign's place holds the first digit when there is no sign: the
+        // digits, stored after it, cover it then. No branch on the sign.
+        out[field - length] = negative ? '-' : ' ';
+        std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
+        std::memcpy(out + field - 2 - whole, &text, 8);
+        out[field - 2] = '.';
+        out[field - 1] = static_cast<char>('0' + tenths % 10);
+        return field;
     }
-    // Round half to even on the exact binary value, as printf does.
-    std::uint64_t scaled = static_cast<std::uint64_t>(mantissa) * 10;
-    int shift = -exponent;
-    std::uint64_t tenths = 0;
-    // Beyond 40 bits, scaled (below 2^28) is far below half and rounds to zero.
-    if (shift < 40) {
-        tenths = scaled >> shift;
-        std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
-        std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (remainder > half || (remainder == half && (tenths & 1)))
-            ++tenths;
-    }
-    length += write_unsigned(out + length, tenths / 10);
-    out[length++] = '.';
-    out[length++] = static_cast<char>('0' + tenths % 10);
+    char text[fixed1_max_length];
+    char *end = text + sizeof text;
+    char *start = format_fixed1_backward(end, value);
+    std::size_t length = static_cast<std::size_t>(end - start);
+    std::size_t pad = length < wanted ? wanted - length : 0;
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, start, length);
+    return pad + length;
+}
+
+std::size_t format_int(char *out, long long value)
+{
+    char text[24];
+    char *end = text + sizeof text;
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char *start = write_unsigned_backward(end, magnitude);
+    if (value < 0)
+        *--start = '-';
+    std::size_t length = static_cast<std::size_t>(end - start);
+    std::memcpy(out, start, length);
     return length;
 }

@@ -2,13 +2,31 @@
 #define ROW_EXTREMES_NUMBER_FORMAT_H
 
 #include <cstddef>
+#include <cstdint>
 
 // Widest result: a sign, 39 integer digits of the float maximum, ".d".
 constexpr std::size_t fixed1_max_length = 42;
 
-// Writes what printf's "%.1f" writes for the value widened to double, with
-// no padding and no terminating NUL, and returns its length.
-std::size_t format_fixed1(char *out, float value);
+// Writes what printf's "%*.1f" writes for the value widened to double and
+// the width, with no terminating NUL, and returns its length. out needs room
+// for fixed1_room(width) bytes, of which some beyond the text may be written.
+std::size_t format_fixed1(char *out, float value, int width = 0);
+
+constexpr std::size_t fixed1_room(int width)
+{
+    return (width > 0 ? static_cast<std::size_t>(width) : 0) + fixed1_max_length + 16;
+}
+
+// The same, ending just before end; returns where the text starts.
+char *format_fixed1_backward(char *end, float value);
+
+// Writes the digits of value so that they end just before end; returns
+// where they start.
+char *write_unsigned_backward(char *end, std::uint64_t value);
+
+// Writes the decimal digits of value and returns their count; out needs room
+// for 10 bytes, of which some beyond the digits may be written.
+std::size_t format_small_unsigned(char *out, std::uint32_t value);
 
 // Writes the decimal digits of the value, '-' first when negative.
 std::size_t format_int(char *out, long long value);

@@ -365,7 +365,7 @@ int_answer scan_int(text_input &in)
     return answer;
 }
 
-float_answer scan_float(text_input &in)
+float_answer scan_float_in_full(text_input &in)
 {
     float_answer answer{};
     int c = skip_space(in);

@@ -2,8 +2,11 @@
 #define ROW_EXTREMES_NUMBER_SCAN_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
-struct text_input;
+#include "console.h"
+#include "word_bytes.h"
 
 enum class scan_status {
     ok,
@@ -39,7 +42,137 @@ struct float_answer {
 // continue the number unread. A text that only starts a number ("0x", "1e",
 // a lone sign) is not a number.
 int_answer scan_int(text_input &in);
-float_answer scan_float(text_input &in);
+float_answer scan_float_in_full(text_input &in);
+
+namespace scan_detail {
+
+constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+
+inline float with_sign(float magnitude, bool negative)
+{
+    // The sign goes in as a bit: a branch on it would mispredict half the time.
+    std::uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    bits |= static_cast<std::uint32_t>(negative) << 31;
+    std::memcpy(&magnitude, &bits, sizeof bits);
+    return magnitude;
+}
+
+// An answer of an optional sign and up to 8 digits and points, followed by
+// white space, read as one word of eight bytes: no branch depends on how many
+// digits there are (they vary from answer to answer, and such branches
+// mispredict), and the start of the next answer is known after a few steps.
+// Needs 10 readable bytes at p; false where the answer is anything else.
+inline bool scan_word_decimal(const char *&p, float &value)
+{
+    // The sign is found in the word itself: a separate load of it would make
+    // every answer wait for one more load before the next could start.
+    std::uint64_t first, ninth = static_cast<unsigned char>(p[8]);
+    std::memcpy(&first, p, 8);
+    unsigned char lead = static_cast<unsigned char>(first);
+    bool negative = lead == '-';
+    bool sign = negative || lead == '+';
+    std::uint64_t keep_sign = static_cast<std::uint64_t>(sign) - 1;
+    std::uint64_t word = (first & keep_sign) | (((first >> 8) | (ninth << 56)) & ~keep_sign);
+    const char *body = p + sign;
+    std::uint64_t values = word ^ every_byte('0');
+    // A digit has a clear high nibble, and a low nibble that stays below 16
+    // when 6 is added.
+    std::uint64_t not_digit = (values & every_byte(0xf0)) | (((values & every_byte(0x0f)) + every_byte(6)) & every_byte(0x10));
+    std::uint64_t points = zero_bytes(word ^ every_byte('.'));
+    std::uint64_t stops = ~(zero_bytes(not_digit) | points) & every_byte(0x80);
+    if (stops == 0)
+        return false;
+    int length = lowest_set_byte(stops);
+    unsigned char stop = static_cast<unsigned char>(body[length]);
+    if (!(stop == ' ' || (stop >= '\t' && stop <= '\r')))
+        return false;
+    // Bytes below the stop, and the point among them, if any.
+    std::uint64_t below = length ? ~0ULL >> (64 - 8 * length) : 0;
+    points &= below;
+    if (points & (points - 1))
+        return false;
+    int point = points ? lowest_set_byte(points) : length;
+    int count = length - (points != 0);
+    if (count == 0)
+        return false;
+    // The digits close up over the point, move to the high bytes with zeros
+    // before them, and are combined in pairs, fours and then eight.
+    std::uint64_t before_point = point ? ~0ULL >> (64 - 8 * point) : 0;
+    std::uint64_t digits = (values & before_point) | ((values >> 8) & ~before_point);
+    digits <<= 8 * (8 - count);
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000ff000000ffULL) * (100 + (1000000ULL << 32))) +
+              (((digits >> 16) & 0x000000ff000000ffULL) * (1 + (10000ULL << 32)))) >>
+             32;
+    if (digits > (1u << 24))
+        return false;
+    int fraction = points ? length - point - 1 : 0;
+    value = with_sign(static_cast<float>(digits) / powers_of_ten[fraction], negative);
+    p = body + length;
+    return true;
+}
+
+} // namespace scan_detail
+
+// Most answers are short plain decimals lying whole in the buffer. With at
+// most 9 digits, a value up to 2^24 and a power of ten up to 10^9 are exact
+// floats, so one division rounds exactly as the C library would. Anything
+// else is left untouched for the full scan.
+inline bool scan_short_decimal(text_input &in, float &value)
+{
+    using namespace scan_detail;
+    const char *data = in.data.data();
+    const char *p = data + in.position;
+    const char *end = data + in.length;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    if (p == end)
+        return false;
+    in.position = static_cast<std::size_t>(p - data);
+    if (end - p >= 10 && little_endian()) {
+        if (scan_word_decimal(p, value)) {
+            in.position = static_cast<std::size_t>(p - data);
+            return true;
+        }
+    }
+    bool negative = *p == '-';
+    p += *p == '-' || *p == '+';
+    const char *first = p;
+    std::uint32_t digits = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - first < 10)
+        digits = digits * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    std::ptrdiff_t whole = p - first;
+    std::ptrdiff_t fraction = 0;
+    bool point = p < end && *p == '.';
+    if (point) {
+        first = ++p;
+        while (p < end && *p >= '0' && *p <= '9' && p - first < 10)
+            digits = digits * 10 + static_cast<std::uint32_t>(*p++ - '0');
+        fraction = p - first;
+    }
+    // At the end of the buffer the answer may go on in the next block.
+    if (p == end || whole + fraction == 0 || whole + fraction > 9 || *p == 'e' || *p == 'E' || *p == '.' ||
+        (*p >= '0' && *p <= '9') || digits > (1u << 24))
+        return false;
+    if ((*p == 'x' || *p == 'X') && whole == 1 && !point && p[-1] == '0')
+        return false;
+    value = with_sign(static_cast<float>(digits) / powers_of_ten[fraction], negative);
+    in.position = static_cast<std::size_t>(p - data);
+    return true;
+}
+
+// Inline, so that the common answer costs no call.
+inline float_answer scan_float(text_input &in)
+{
+    float_answer answer;
+    if (!scan_short_decimal(in, answer.value))
+        return scan_float_in_full(in);
+    answer.status = scan_status::ok;
+    answer.text.length = 0;
+    answer.text.cut = false;
+    return answer;
+}
 
 // Extends the text with what stays buffered up to the next white space, so a
 // message can quote the whole of a wrong answer without waiting for input.

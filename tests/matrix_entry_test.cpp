@@ -44,6 +44,22 @@ TEST(enter_matrix, piped_answers_run_the_prompts_together)
     EXPECT_EQ(run.entry.matrix.rows[1][1], 4.0f);
 }
 
+TEST(enter_matrix, prompts_count_rows_and_columns_past_every_digit)
+{
+    const int n = 101;
+    std::string input = std::to_string(n);
+    std::string prompts = "Razmernost matricy ";
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            input += " " + std::to_string(i * 1000 + j);
+            prompts += "A(" + std::to_string(i) + "," + std::to_string(j) + ")=";
+        }
+    entry_run run = enter(input + "\n");
+    ASSERT_EQ(run.entry.failure, "");
+    EXPECT_EQ(run.output, prompts);
+    EXPECT_EQ(run.entry.matrix.rows[n - 1][n - 1], static_cast<float>(n * 1000 + n));
+}
+
 TEST(enter_matrix, dimension_answers)
 {
     struct {

@@ -19,29 +19,32 @@ float from_bits(std::uint32_t bits)
     return value;
 }
 
-std::string ours(float value)
+std::string ours(float value, int width = 0)
 {
-    char text[fixed1_max_length];
-    return std::string(text, format_fixed1(text, value));
+    char text[fixed1_room(20)];
+    return std::string(text, format_fixed1(text, value, width));
 }
 
-std::string c_library(float value)
+std::string c_library(float value, int width)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    char text[80];
+    std::snprintf(text, sizeof text, "%*.1f", width, static_cast<double>(value));
     return text;
 }
 
-// Returns the first float whose text differs, as a failure message.
+// The widths the program uses, and one that pads the widest text.
 ::testing::AssertionResult agrees_with_c_library(float value)
 {
-    std::string a = ours(value), b = c_library(value);
-    if (a == b)
-        return ::testing::AssertionSuccess();
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return ::testing::AssertionFailure() << "bits 0x" << std::hex << bits << ": ours \"" << a << "\", printf \""
-                                         << b << "\"";
+    for (int width : {0, 3, 6, 20}) {
+        std::string a = ours(value, width), b = c_library(value, width);
+        if (a != b) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            return ::testing::AssertionFailure() << "bits 0x" << std::hex << bits << std::dec << ", width " << width
+                                                 << ": ours \"" << a << "\", printf \"" << b << "\"";
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 TEST(format_fixed1, known_texts)

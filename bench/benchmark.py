@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Times row_extremes against the plain stdio yardstick on generated matrices.
+
+Builds both, runs them in turn on the same input file with the output piped
+(interleaved pairs, the order alternating), checks that their outputs are
+byte-identical (by length and a 64-bit hash), and prints
+the median ratios of CPU and wall time and the peak resident memory of each.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def build(build_dir):
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DROW_EXTREMES_BENCH=ON", "-DROW_EXTREMES_BUILD_TESTS=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j"], check=True, stdout=subprocess.DEVNULL)
+
+
+def run(measure, program, input_path):
+    """Returns (cpu seconds, wall seconds, peak resident bytes, output hash)."""
+    done = subprocess.run([measure, input_path, program], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{program} failed with status {done.returncode}: {done.stderr}")
+    cpu, wall, rss, digest = done.stdout.split()
+    return float(cpu), float(wall), int(rss), digest
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--sizes", type=int, nargs="+", default=[1000, 3000])
+    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
+    args = parser.parse_args()
+
+    build(args.build_dir)
+    ours = os.path.join(args.build_dir, "row_extremes")
+    yardstick = os.path.join(args.build_dir, "bench", "stdio_yardstick")
+    generator = os.path.join(args.build_dir, "bench", "generate_matrix")
+    measure = os.path.join(args.build_dir, "bench", "measure")
+
+    results = {}
+    with tempfile.TemporaryDirectory() as scratch:
+        for n in args.sizes:
+            input_path = os.path.join(scratch, f"matrix{n}.txt")
+            with open(input_path, "wb") as answers:
+                subprocess.run([generator, str(n)], stdout=answers, check=True)
+            samples = {ours: [], yardstick: []}
+            for pair in range(args.pairs):
+                order = [ours, yardstick] if pair % 2 == 0 else [yardstick, ours]
+                digests = set()
+                for program in order:
+                    cpu, wall, rss, digest = run(measure, program, input_path)
+                    samples[program].append((cpu, wall, rss))
+                    digests.add(digest)
+                if len(digests) != 1:
+                    sys.exit(f"n = {n}: the outputs differ")
+            results[n] = (os.path.getsize(input_path), samples[ours], samples[yardstick])
+
+    print("| n | input | CPU ours | CPU stdio | CPU ratio | wall ratio | peak RSS ours | peak RSS stdio | RSS bound 4n²+8MiB |")
+    print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+    for n, (size, mine, theirs) in results.items():
+        cpu_ratio = statistics.median(t[0] / o[0] for o, t in zip(mine, theirs))
+        wall_ratio = statistics.median(t[1] / o[1] for o, t in zip(mine, theirs))
+        rss_ours = max(o[2] for o in mine)
+        rss_theirs = max(t[2] for t in theirs)
+        bound = 4 * n * n + 8 * 2**20
+        print(f"| {n} | {size / 1e6:.1f} MB | {statistics.median(o[0] for o in mine):.3f} s "
+              f"| {statistics.median(t[0] for t in theirs):.3f} s | {cpu_ratio:.1f} | {wall_ratio:.1f} "
+              f"| {rss_ours / 2**20:.1f} MiB | {rss_theirs / 2**20:.1f} MiB "
+              f"| {bound / 2**20:.1f} MiB {'ok' if rss_ours <= bound else 'EXCEEDED'} |")
+    sizes = sorted(results)
+    for small, large in zip(sizes, sizes[1:]):
+        a = statistics.median(o[0] for o in results[small][1])
+        b = statistics.median(o[0] for o in results[large][1])
+        print(f"\nours: CPU time for n = {large} is {b / a:.1f} times that for n = {small} "
+              f"(n² grows {(large / small) ** 2:.1f} times)")
+
+
+if __name__ == "__main__":
+    main()
