@@ -136,9 +136,9 @@ void advance_counter(column_counter &counter)
     }
 }
 
-void put_prompt(text_output &out, const row_prefix &prefix, const column_counter &column)
+// Writes at at, which has output_item_reserve bytes of room; returns the end.
+char *put_prompt(char *at, const row_prefix &prefix, const column_counter &column)
 {
-    char *at = reserve_output(out, output_item_reserve);
     std::memcpy(at, prefix.text, 16);
     char *end = at + prefix.length + column.length;
     if (column.length <= 8)
@@ -146,12 +146,58 @@ void put_prompt(text_output &out, const row_prefix &prefix, const column_counter
     else
         format_small_unsigned(at + prefix.length, column.value);
     std::memcpy(end, ")=", 2);
-    out.length = static_cast<std::size_t>(end + 2 - out.data.data());
+    return end + 2;
 }
 
 std::string element_name(std::int32_t row, std::int32_t column)
 {
     return "A(" + std::to_string(row + 1LL) + "," + std::to_string(column + 1LL) + ")";
+}
+
+// Prompts for and reads the elements of row i. The write and read positions
+// stay in locals: kept in the streams, they would chain every answer to the
+// one before through memory. They go back to the streams before anything
+// that may write or read them.
+std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
+{
+    text_output &out = io.out;
+    text_input &in = io.in;
+    char *const out_base = out.data.data();
+    char *const limit = out_base + out.data.size() - output_item_reserve;
+    const char *const in_base = in.data.data();
+    char *at = out_base + out.length;
+    const char *p = in_base + in.position;
+    const char *end = in_base + in.length;
+    row_prefix prefix = make_row_prefix(i);
+    column_counter column;
+    set_counter(column, 1);
+    for (std::int32_t j = 0; j < n; ++j, advance_counter(column)) {
+        if (at > limit) {
+            out.length = static_cast<std::size_t>(at - out_base);
+            flush_output(out);
+            at = out_base + out.length;
+            // Typed answers are pointless once the prompts cannot be shown.
+            if (out.error)
+                return write_failure(out);
+        }
+        at = put_prompt(at, prefix, column);
+        if (scan_short_decimal(p, end, row[j]))
+            continue;
+        out.length = static_cast<std::size_t>(at - out_base);
+        in.position = static_cast<std::size_t>(p - in_base);
+        float_answer element = scan_float_in_full(in);
+        if (element.status != scan_status::ok)
+            return element_name(i, j) + ": " + answer_failure(in, element.status, element.text);
+        if (out.error)
+            return write_failure(out);
+        row[j] = element.value;
+        at = out_base + out.length;
+        p = in_base + in.position;
+        end = in_base + in.length;
+    }
+    out.length = static_cast<std::size_t>(at - out_base);
+    in.position = static_cast<std::size_t>(p - in_base);
+    return {};
 }
 
 } // namespace
@@ -174,24 +220,10 @@ matrix_entry enter_matrix(console &io)
         return entry;
     }
     for (std::int32_t i = 0; i < matrix.dimension; ++i) {
-        row_prefix prefix = make_row_prefix(i);
-        column_counter column;
-        set_counter(column, 1);
-        for (std::int32_t j = 0; j < matrix.dimension; ++j, advance_counter(column)) {
-            put_prompt(io.out, prefix, column);
-            float_answer element = scan_float(io.in);
-            if (element.status != scan_status::ok) {
-                entry.failure = element_name(i, j) + ": " + answer_failure(io.in, element.status, element.text);
-                release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
-                return entry;
-            }
-            // Typed answers are pointless once the prompts cannot be shown.
-            if (io.out.error) {
-                entry.failure = write_failure(io.out);
-                release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
-                return entry;
-            }
-            matrix.rows[i][j] = element.value;
+        entry.failure = fill_row(io, matrix.rows[i], i, matrix.dimension);
+        if (!entry.failure.empty()) {
+            release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
+            return entry;
         }
     }
     entry.matrix = matrix;
@@ -201,12 +233,24 @@ matrix_entry enter_matrix(console &io)
 void echo_matrix(console &io, const square_matrix &matrix)
 {
     put_text(io.out, "Ishodnaja matrica\n");
+    text_output &out = io.out;
+    const std::size_t room = fixed1_room(6) + 1;
     for (std::int32_t i = 0; i < matrix.dimension; ++i) {
         const float *row = matrix.rows[i];
+        // The write position stays in a local through the row; going through
+        // out.length for every field would chain them all through memory.
+        char *at = out.data.data() + out.length;
+        char *limit = out.data.data() + out.data.size() - room;
         for (std::int32_t j = 0; j < matrix.dimension; ++j) {
-            put_fixed1(io.out, row[j], 6);
-            put_char(io.out, ' ');
+            if (at > limit) {
+                out.length = static_cast<std::size_t>(at - out.data.data());
+                flush_output(out);
+                at = out.data.data() + out.length;
+            }
+            at += format_fixed1(at, row[j], 6);
+            *at++ = ' ';
         }
-        put_char(io.out, '\n');
+        out.length = static_cast<std::size_t>(at - out.data.data());
+        put_char(out, '\n');
     }
 }

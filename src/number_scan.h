@@ -119,54 +119,52 @@ inline bool scan_word_decimal(const char *&p, float &value)
 // most 9 digits, a value up to 2^24 and a power of ten up to 10^9 are exact
 // floats, so one division rounds exactly as the C library would. Anything
 // else is left untouched for the full scan.
-inline bool scan_short_decimal(text_input &in, float &value)
+// p moves past the white space before the answer, and past the answer when
+// it is taken.
+inline bool scan_short_decimal(const char *&p, const char *end, float &value)
 {
     using namespace scan_detail;
-    const char *data = in.data.data();
-    const char *p = data + in.position;
-    const char *end = data + in.length;
     while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
         ++p;
     if (p == end)
         return false;
-    in.position = static_cast<std::size_t>(p - data);
-    if (end - p >= 10 && little_endian()) {
-        if (scan_word_decimal(p, value)) {
-            in.position = static_cast<std::size_t>(p - data);
-            return true;
-        }
-    }
-    bool negative = *p == '-';
-    p += *p == '-' || *p == '+';
-    const char *first = p;
+    if (end - p >= 10 && little_endian() && scan_word_decimal(p, value))
+        return true;
+    const char *q = p;
+    bool negative = *q == '-';
+    q += *q == '-' || *q == '+';
+    const char *first = q;
     std::uint32_t digits = 0;
-    while (p < end && *p >= '0' && *p <= '9' && p - first < 10)
-        digits = digits * 10 + static_cast<std::uint32_t>(*p++ - '0');
-    std::ptrdiff_t whole = p - first;
+    while (q < end && *q >= '0' && *q <= '9' && q - first < 10)
+        digits = digits * 10 + static_cast<std::uint32_t>(*q++ - '0');
+    std::ptrdiff_t whole = q - first;
     std::ptrdiff_t fraction = 0;
-    bool point = p < end && *p == '.';
+    bool point = q < end && *q == '.';
     if (point) {
-        first = ++p;
-        while (p < end && *p >= '0' && *p <= '9' && p - first < 10)
-            digits = digits * 10 + static_cast<std::uint32_t>(*p++ - '0');
-        fraction = p - first;
+        first = ++q;
+        while (q < end && *q >= '0' && *q <= '9' && q - first < 10)
+            digits = digits * 10 + static_cast<std::uint32_t>(*q++ - '0');
+        fraction = q - first;
     }
     // At the end of the buffer the answer may go on in the next block.
-    if (p == end || whole + fraction == 0 || whole + fraction > 9 || *p == 'e' || *p == 'E' || *p == '.' ||
-        (*p >= '0' && *p <= '9') || digits > (1u << 24))
+    if (q == end || whole + fraction == 0 || whole + fraction > 9 || *q == 'e' || *q == 'E' || *q == '.' ||
+        (*q >= '0' && *q <= '9') || digits > (1u << 24))
         return false;
-    if ((*p == 'x' || *p == 'X') && whole == 1 && !point && p[-1] == '0')
+    if ((*q == 'x' || *q == 'X') && whole == 1 && !point && q[-1] == '0')
         return false;
     value = with_sign(static_cast<float>(digits) / powers_of_ten[fraction], negative);
-    in.position = static_cast<std::size_t>(p - data);
+    p = q;
     return true;
 }
 
 // Inline, so that the common answer costs no call.
 inline float_answer scan_float(text_input &in)
 {
+    const char *p = in.data.data() + in.position;
     float_answer answer;
-    if (!scan_short_decimal(in, answer.value))
+    bool taken = scan_short_decimal(p, in.data.data() + in.length, answer.value);
+    in.position = static_cast<std::size_t>(p - in.data.data());
+    if (!taken)
         return scan_float_in_full(in);
     answer.status = scan_status::ok;
     answer.text.length = 0;

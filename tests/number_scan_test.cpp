@@ -40,9 +40,13 @@ struct int_result {
     std::size_t consumed;
 };
 
-float_result scan_float_text(const std::string &text, std::size_t capacity = 1 << 16)
+// buffered: the text is read into the buffer first, so the scan may take
+// the paths for answers that lie whole in it; otherwise it starts empty.
+float_result scan_float_text(const std::string &text, std::size_t capacity = 1 << 16, bool buffered = true)
 {
     string_console s(text, capacity, capacity, 64);
+    if (buffered)
+        refill_input(s.io.in);
     float_answer a = scan_float(s.io.in);
     return {a.status, bits_of(a.value), consumed(s)};
 }
@@ -353,8 +357,10 @@ TEST(scan_float, random_tokens_agree_with_c_library)
     std::mt19937 random(1221);
     int failures = 0;
     for (int i = 0; i < 1000000 && failures < 10; ++i) {
-        std::string text = random_token(random);
-        float_result ours = scan_float_text(text, 64);
+        // Every other token is followed by blanks, so that answers both near
+        // the end of the buffer and well inside it are read.
+        std::string text = random_token(random) + (i % 2 ? "" : "          ");
+        float_result ours = scan_float_text(text, 64, i % 3 != 0);
         float theirs_value = 0;
         int theirs_consumed = -1;
         int converted = std::sscanf(text.c_str(), "%f%n", &theirs_value, &theirs_consumed);
