@@ -5,6 +5,9 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -107,14 +110,24 @@ TEST(format_fixed1, random_bit_patterns_agree_with_c_library)
 #ifdef ROW_EXTREMES_EXHAUSTIVE_TESTS
 TEST(format_fixed1, every_float_agrees_with_c_library)
 {
-    int failures = 0;
-    std::uint32_t bits = 0;
-    do {
-        ::testing::AssertionResult result = agrees_with_c_library(from_bits(bits));
-        if (!result && ++failures <= 10)
-            ADD_FAILURE() << result.message();
-    } while (++bits != 0);
-    EXPECT_EQ(failures, 0);
+    // 2^32 floats: split across the cores, each thread keeping its first
+    // failures for the report.
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::vector<std::string>> failures(threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([t, threads, &failures] {
+            for (std::uint64_t bits = t; bits < (std::uint64_t{1} << 32); bits += threads) {
+                ::testing::AssertionResult result = agrees_with_c_library(from_bits(static_cast<std::uint32_t>(bits)));
+                if (!result && failures[t].size() < 5)
+                    failures[t].push_back(result.message());
+            }
+        });
+    for (auto &w : workers)
+        w.join();
+    for (const auto &list : failures)
+        for (const auto &message : list)
+            ADD_FAILURE() << message;
 }
 #endif
 

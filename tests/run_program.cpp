@@ -33,11 +33,15 @@ program_run run_program(const program_options &options)
         else
             dup2(open(options.output_path.c_str(), O_WRONLY), 1);
         dup2(err[1], 2);
-        std::vector<char *> argv{const_cast<char *>(ROW_EXTREMES_PATH)};
+        std::vector<char *> argv;
+        if (options.command.empty())
+            argv.push_back(const_cast<char *>(ROW_EXTREMES_PATH));
+        for (const auto &a : options.command)
+            argv.push_back(const_cast<char *>(a.c_str()));
         for (const auto &a : options.arguments)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        execv(ROW_EXTREMES_PATH, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);

@@ -5,6 +5,9 @@
 #include <vector>
 
 struct program_options {
+    // The program to run and its first arguments, searched in PATH; the
+    // built program when empty.
+    std::vector<std::string> command;
     std::string input;
     std::vector<std::string> arguments;
     // Where standard input comes from instead of a pipe.

@@ -1,0 +1,108 @@
+// Feeds arbitrary bytes to the number scanner the way the dialogue does: one
+// integer, then floats until one fails. The same bytes are read once through
+// a large buffer and once through a tiny one (its size from the first byte),
+// and both reads must agree answer by answer. Every float taken must be what
+// strtof makes of the same text, and must format as snprintf formats it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "number_format.h"
+#include "number_scan.h"
+
+namespace {
+
+struct byte_source {
+    const std::uint8_t *data;
+    std::size_t size;
+    std::size_t offset;
+};
+
+long read_bytes(void *source, char *buffer, std::size_t capacity)
+{
+    auto &s = *static_cast<byte_source *>(source);
+    std::size_t count = s.size - s.offset < capacity ? s.size - s.offset : capacity;
+    std::memcpy(buffer, s.data + s.offset, count);
+    s.offset += count;
+    return static_cast<long>(count);
+}
+
+int discard(void *, const char *, std::size_t)
+{
+    return 0;
+}
+
+struct answer {
+    scan_status status;
+    std::uint32_t bits;
+    long long value;
+    std::size_t end;
+};
+
+std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::size_t capacity, bool check)
+{
+    byte_source source{data, size, 0};
+    console io;
+    open_console(io, read_bytes, &source, capacity, discard, nullptr, 64);
+    std::vector<answer> answers;
+    auto position = [&] { return source.offset - (io.in.length - io.in.position); };
+
+    int_answer first = scan_int(io.in);
+    answers.push_back({first.status, 0, first.value, position()});
+    while (answers.back().status == scan_status::ok && answers.size() < 4096) {
+        std::size_t start = position();
+        float_answer a = scan_float(io.in);
+        std::uint32_t bits;
+        std::memcpy(&bits, &a.value, sizeof bits);
+        answers.push_back({a.status, a.status == scan_status::ok ? bits : 0, 0, position()});
+        if (!check || a.status != scan_status::ok)
+            continue;
+        std::string text(reinterpret_cast<const char *>(data) + start, position() - start);
+        char *end = nullptr;
+        float expected = std::strtof(text.c_str(), &end);
+        std::uint32_t expected_bits;
+        std::memcpy(&expected_bits, &expected, sizeof expected_bits);
+        // glibc reads the NaN's payload from the text in parentheses; its
+        // own scanf does not, so neither bits nor extent are compared there.
+        bool nan_text = text.find('(') != std::string::npos;
+        if (!nan_text && (end != text.c_str() + text.size() || expected_bits != bits)) {
+            std::fprintf(stderr, "scan of \"%s\" gave %08x, strtof %08x\n", text.c_str(), bits, expected_bits);
+            std::abort();
+        }
+        char ours[fixed1_room(6)];
+        char theirs[64];
+        std::size_t length = format_fixed1(ours, a.value, 6);
+        std::snprintf(theirs, sizeof theirs, "%6.1f", static_cast<double>(a.value));
+        if (std::string(ours, length) != theirs) {
+            std::fprintf(stderr, "format of %08x gave \"%.*s\", snprintf \"%s\"\n", bits, static_cast<int>(length),
+                         ours, theirs);
+            std::abort();
+        }
+    }
+    return answers;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::size_t tiny = 1 + data[0] % 16;
+    std::vector<answer> whole = scan_all(data + 1, size - 1, 1 << 16, true);
+    std::vector<answer> pieces = scan_all(data + 1, size - 1, tiny, false);
+    if (whole.size() != pieces.size())
+        std::abort();
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (whole[i].status != pieces[i].status || whole[i].bits != pieces[i].bits ||
+            whole[i].value != pieces[i].value || whole[i].end != pieces[i].end) {
+            std::fprintf(stderr, "answer %zu differs with a buffer of %zu bytes\n", i, tiny);
+            std::abort();
+        }
+    return 0;
+}
