@@ -13,7 +13,7 @@ void open_console(console &io, read_function read, void *source, std::size_t inp
     io.in.source = source;
     io.in.prompts = &io.out;
     io.out = text_output{};
-    io.out.data.resize(output_capacity < output_item_reserve ? output_item_reserve : output_capacity);
+    io.out.data.resize(output_capacity < minimum_output_capacity ? minimum_output_capacity : output_capacity);
     io.out.write = write;
     io.out.sink = sink;
 }

@@ -39,6 +39,10 @@ struct console {
 
 constexpr std::size_t standard_input_capacity = 1 << 16;
 constexpr std::size_t standard_output_capacity = 1 << 16;
+// Room for the widest single item (a float in full, its sign, padding).
+constexpr std::size_t output_item_reserve = 64;
+// A smaller output buffer is enlarged to this, so that any item fits whole.
+constexpr std::size_t minimum_output_capacity = 256;
 
 void open_console(console &io, read_function read, void *source, std::size_t input_capacity,
                   write_function write, void *sink, std::size_t output_capacity);
@@ -62,9 +66,6 @@ inline int peek_buffered(const text_input &in)
 
 void flush_output(text_output &out);
 std::string write_failure(const text_output &out);
-
-// Room for the widest single item (a float in full, its sign, padding).
-constexpr std::size_t output_item_reserve = 64;
 
 inline char *reserve_output(text_output &out, std::size_t size)
 {

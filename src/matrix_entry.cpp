@@ -75,7 +75,8 @@ void release_rows(float **rows, std::size_t count)
 bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
 {
     std::size_t n = static_cast<std::size_t>(dimension);
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(float))
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(float *) ||
+        n > std::numeric_limits<std::size_t>::max() / sizeof(float))
         return false;
     matrix.rows = static_cast<float **>(std::malloc(n * sizeof(float *)));
     if (!matrix.rows)

@@ -16,7 +16,8 @@ namespace {
 // whether any nonzero digit follows; 200 leaves room, and keeps long
 // answers in fixed space.
 constexpr int decimal_digits_kept = 200;
-// 24 significant bits fit in 7 hexadecimal digits; more keeps rounding exact.
+// 24 significant bits fit in 7 hexadecimal digits; the rest only tells how
+// to round, and a nonzero rest is kept as one more digit.
 constexpr int hex_digits_kept = 20;
 // Any exponent beyond this gives infinity or zero for the digits kept.
 constexpr long long exponent_limit = 100000;
@@ -140,8 +141,24 @@ float to_float(const char *text, std::size_t length, std::chars_format format)
     return value;
 }
 
-// took_zero: a leading zero digit was already taken, to look for "0x".
-float scan_decimal(text_input &in, float_answer &answer, int c, bool took_zero)
+// What differs between a decimal and a hexadecimal answer.
+struct number_base {
+    int radix;
+    int digits_kept;
+    // The exponent counts powers of 10 for decimal, of 2 for hexadecimal.
+    int scale_per_digit;
+    char exponent_letter;
+    std::chars_format format;
+};
+
+constexpr number_base decimal{10, decimal_digits_kept, 1, 'e', std::chars_format::scientific};
+constexpr number_base hexadecimal{16, hex_digits_kept, 4, 'p', std::chars_format::hex};
+
+// The digits, an optional point and an optional exponent, from c on. Long
+// runs of digits are cut to the digits that decide the float, a nonzero rest
+// kept as one more digit. took_zero: a leading zero was already taken, to
+// look for "0x".
+float scan_digits(text_input &in, float_answer &answer, int c, bool took_zero, const number_base &base)
 {
     char digits[decimal_digits_kept + 40];
     int kept = 0;
@@ -150,18 +167,19 @@ float scan_decimal(text_input &in, float_answer &answer, int c, bool took_zero)
     bool any_digit = took_zero;
     bool fraction = false;
     for (;;) {
-        if (is_digit(c)) {
+        int value = hex_value(c);
+        if (value >= 0 && value < base.radix) {
             any_digit = true;
             if (kept == 0 && c == '0') {
                 if (fraction)
-                    --scale;
-            } else if (kept < decimal_digits_kept) {
+                    scale -= base.scale_per_digit;
+            } else if (kept < base.digits_kept) {
                 digits[kept++] = static_cast<char>(c);
                 if (fraction)
-                    --scale;
+                    scale -= base.scale_per_digit;
             } else {
                 if (!fraction)
-                    ++scale;
+                    scale += base.scale_per_digit;
                 if (c != '0')
                     sticky = true;
             }
@@ -177,7 +195,7 @@ float scan_decimal(text_input &in, float_answer &answer, int c, bool took_zero)
         return 0;
     }
     long long exponent = 0;
-    if (c == 'e' || c == 'E') {
+    if (lower(c) == base.exponent_letter) {
         exponent_scan e = scan_exponent(in, answer.text, take(in, answer.text, c));
         if (!e.ok) {
             answer.status = scan_status::not_a_number;
@@ -190,73 +208,14 @@ float scan_decimal(text_input &in, float_answer &answer, int c, bool took_zero)
         return 0;
     if (sticky) {
         digits[kept++] = '1';
-        --scale;
+        scale -= base.scale_per_digit;
     }
     std::size_t length = static_cast<std::size_t>(kept);
-    digits[length++] = 'e';
+    digits[length++] = base.exponent_letter;
     length += static_cast<std::size_t>(
         std::to_chars(digits + length, digits + sizeof digits, clamp_exponent(exponent + scale)).ptr -
         (digits + length));
-    return to_float(digits, length, std::chars_format::scientific);
-}
-
-float scan_hex(text_input &in, float_answer &answer, int c)
-{
-    char digits[hex_digits_kept + 40];
-    int kept = 0;
-    long long scale = 0;
-    bool sticky = false;
-    bool any_digit = false;
-    bool fraction = false;
-    for (;;) {
-        if (hex_value(c) >= 0) {
-            any_digit = true;
-            if (kept == 0 && c == '0') {
-                if (fraction)
-                    scale -= 4;
-            } else if (kept < hex_digits_kept) {
-                digits[kept++] = static_cast<char>(c);
-                if (fraction)
-                    scale -= 4;
-            } else {
-                if (!fraction)
-                    scale += 4;
-                if (c != '0')
-                    sticky = true;
-            }
-        } else if (c == '.' && !fraction) {
-            fraction = true;
-        } else {
-            break;
-        }
-        c = take(in, answer.text, c);
-    }
-    if (!any_digit) {
-        answer.status = scan_status::not_a_number;
-        return 0;
-    }
-    long long exponent = 0;
-    if (c == 'p' || c == 'P') {
-        exponent_scan e = scan_exponent(in, answer.text, take(in, answer.text, c));
-        if (!e.ok) {
-            answer.status = scan_status::not_a_number;
-            return 0;
-        }
-        exponent = e.value;
-    }
-    answer.status = finished(in);
-    if (kept == 0)
-        return 0;
-    if (sticky) {
-        digits[kept++] = '1';
-        scale -= 4;
-    }
-    std::size_t length = static_cast<std::size_t>(kept);
-    digits[length++] = 'p';
-    length += static_cast<std::size_t>(
-        std::to_chars(digits + length, digits + sizeof digits, clamp_exponent(exponent + scale)).ptr -
-        (digits + length));
-    return to_float(digits, length, std::chars_format::hex);
+    return to_float(digits, length, base.format);
 }
 
 // Takes the letters of word after its first one; false if another byte
@@ -386,11 +345,11 @@ float_answer scan_float_in_full(text_input &in)
     } else if (c == '0') {
         int next = take(in, answer.text, c);
         if (next == 'x' || next == 'X')
-            magnitude = scan_hex(in, answer, take(in, answer.text, next));
+            magnitude = scan_digits(in, answer, take(in, answer.text, next), false, hexadecimal);
         else
-            magnitude = scan_decimal(in, answer, next, true);
+            magnitude = scan_digits(in, answer, next, true, decimal);
     } else {
-        magnitude = scan_decimal(in, answer, c, false);
+        magnitude = scan_digits(in, answer, c, false, decimal);
     }
     if (answer.status != scan_status::ok)
         return answer;

@@ -11,16 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "float_bits.h"
+
 #include "number_format.h"
 
 namespace {
-
-float from_bits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 std::string ours(float value, int width = 0)
 {
@@ -75,6 +70,7 @@ TEST(format_fixed1, known_texts)
 
 TEST(format_fixed1, classes_that_break_formatters_agree_with_c_library)
 {
+    SKIP_UNLESS_GLIBC();
     const float cases[] = {
         0.0f, -0.0f, from_bits(1), from_bits(0x007fffff), std::numeric_limits<float>::min(),
         0.25f, 2.5f, 0.75f, -0.25f, -2.5f, 0.05f, 0.15f, 0.35f, 0.45f, 9.95f, 99.95f, 999999.94f,
@@ -96,6 +92,7 @@ TEST(format_fixed1, classes_that_break_formatters_agree_with_c_library)
 
 TEST(format_fixed1, random_bit_patterns_agree_with_c_library)
 {
+    SKIP_UNLESS_GLIBC();
     std::mt19937 random(20261221);
     int failures = 0;
     for (int i = 0; i < 2000000 && failures < 10; ++i) {
@@ -110,6 +107,7 @@ TEST(format_fixed1, random_bit_patterns_agree_with_c_library)
 #ifdef ROW_EXTREMES_EXHAUSTIVE_TESTS
 TEST(format_fixed1, every_float_agrees_with_c_library)
 {
+    SKIP_UNLESS_GLIBC();
     // 2^32 floats: split across the cores, each thread keeping its first
     // failures for the report.
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());

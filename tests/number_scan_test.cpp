@@ -10,17 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "float_bits.h"
+
 #include "number_scan.h"
 #include "string_console.h"
 
 namespace {
-
-std::uint32_t bits_of(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 std::size_t consumed(const string_console &s)
 {
@@ -232,37 +227,28 @@ TEST(scan, failed_answer_text_is_kept_for_the_message)
 
 // --- buffer boundaries ----------------------------------------------------
 
+// The dimension and three more integers, then floats until one fails, as
+// bits, read through a buffer of the given size.
+std::vector<std::uint32_t> scan_sequence(const std::string &text, std::size_t capacity)
+{
+    string_console s(text, capacity, capacity);
+    std::vector<std::uint32_t> values;
+    for (int i = 0; i < 4; ++i)
+        values.push_back(static_cast<std::uint32_t>(scan_int(s.io.in).value));
+    for (float_answer a = scan_float(s.io.in); a.status == scan_status::ok; a = scan_float(s.io.in))
+        values.push_back(bits_of(a.value));
+    return values;
+}
+
 TEST(scan, tokens_across_buffer_boundaries_parse_the_same)
 {
     const std::string text =
         "2 0x1F 010 -7 1.5 -0.25e-3 0x1.8p3 inf -Infinity nan 1e39 .5 12345678901234567890 3.4028235e38 "
         "0x.8 1. 1e-46 7\n";
-    std::vector<std::uint32_t> expected;
-    {
-        string_console s(text);
-        for (int i = 0; i < 4; ++i)
-            expected.push_back(static_cast<std::uint32_t>(scan_int(s.io.in).value));
-        while (true) {
-            float_answer a = scan_float(s.io.in);
-            if (a.status != scan_status::ok)
-                break;
-            expected.push_back(bits_of(a.value));
-        }
-    }
+    std::vector<std::uint32_t> expected = scan_sequence(text, 1 << 16);
     ASSERT_EQ(expected.size(), 18u);
-    for (std::size_t capacity : {1, 2, 3, 5, 7, 16}) {
-        string_console s(text, capacity, capacity);
-        std::vector<std::uint32_t> got;
-        for (int i = 0; i < 4; ++i)
-            got.push_back(static_cast<std::uint32_t>(scan_int(s.io.in).value));
-        while (true) {
-            float_answer a = scan_float(s.io.in);
-            if (a.status != scan_status::ok)
-                break;
-            got.push_back(bits_of(a.value));
-        }
-        EXPECT_EQ(got, expected) << "buffer of " << capacity;
-    }
+    for (std::size_t capacity : {1, 2, 3, 5, 7, 16})
+        EXPECT_EQ(scan_sequence(text, capacity), expected) << "buffer of " << capacity;
 }
 
 // --- against the C library ------------------------------------------------
@@ -297,6 +283,15 @@ bool nan_with_parenthesis(const std::string &text)
     for (char &c : t)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return t == "nan(";
+}
+
+// Where we found no number: sscanf found none either, or took a text that
+// only starts one; at the end of the input it converted nothing.
+bool agrees_on_failure(scan_status ours, int converted, const std::string &theirs_taken)
+{
+    if (ours == scan_status::not_a_number)
+        return converted != 1 || only_starts_a_number(theirs_taken);
+    return converted == EOF;
 }
 
 std::string random_token(std::mt19937 &random)
@@ -354,6 +349,7 @@ std::string random_token(std::mt19937 &random)
 
 TEST(scan_float, random_tokens_agree_with_c_library)
 {
+    SKIP_UNLESS_GLIBC();
     std::mt19937 random(1221);
     int failures = 0;
     for (int i = 0; i < 1000000 && failures < 10; ++i) {
@@ -371,10 +367,8 @@ TEST(scan_float, random_tokens_agree_with_c_library)
         else if (ours.status == scan_status::ok)
             agrees = converted == 1 && ours.bits == bits_of(theirs_value) &&
                      ours.consumed == static_cast<std::size_t>(theirs_consumed);
-        else if (ours.status == scan_status::not_a_number)
-            agrees = converted != 1 || only_starts_a_number(theirs_taken);
         else
-            agrees = converted == EOF;
+            agrees = agrees_on_failure(ours.status, converted, theirs_taken);
         if (!agrees) {
             ++failures;
             ADD_FAILURE() << "input: \"" << text << "\": ours status " << static_cast<int>(ours.status) << " bits 0x"
@@ -387,6 +381,7 @@ TEST(scan_float, random_tokens_agree_with_c_library)
 
 TEST(scan_int, random_tokens_agree_with_c_library)
 {
+    SKIP_UNLESS_GLIBC();
     std::mt19937 random(2112);
     int failures = 0;
     for (int i = 0; i < 300000 && failures < 10; ++i) {
@@ -400,10 +395,8 @@ TEST(scan_int, random_tokens_agree_with_c_library)
         if (ours.status == scan_status::ok)
             agrees = converted == 1 && ours.consumed == static_cast<std::size_t>(theirs_consumed) &&
                      (ours.too_large || ours.value == theirs_value);
-        else if (ours.status == scan_status::not_a_number)
-            agrees = converted != 1 || only_starts_a_number(theirs_taken);
         else
-            agrees = converted == EOF;
+            agrees = agrees_on_failure(ours.status, converted, theirs_taken);
         if (!agrees) {
             ++failures;
             ADD_FAILURE() << "input: \"" << text << "\": ours status " << static_cast<int>(ours.status) << " value "
