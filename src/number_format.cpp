@@ -12,8 +12,8 @@ const char digit_pairs[] = "0001020304050607080910111213141516171819202122232425
                            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                            "8081828384858687888990919293949596979899";
 
-} // namespace
-
+// Writes the digits of value so that they end just before end; returns
+// where they start.
 char *write_unsigned_backward(char *end, std::uint64_t value)
 {
     while (value >= 100) {
@@ -30,8 +30,6 @@ char *write_unsigned_backward(char *end, std::uint64_t value)
     return end;
 }
 
-namespace {
-
 // The eight decimal digits of a value below 10^8 as byte values 0 to 9, the
 // most significant in the lowest byte, so that a little-endian store writes
 // them in reading order. No branch depends on the value: the digit counts
@@ -46,26 +44,6 @@ std::uint64_t eight_digits(std::uint32_t value)
     std::uint64_t ones = pairs - tens * 10;
     return tens | (ones << 8);
 }
-
-} // namespace
-
-std::size_t format_small_unsigned(char *out, std::uint32_t value)
-{
-    if (value >= 100000000 || !little_endian()) {
-        char text[24];
-        char *start = write_unsigned_backward(text + sizeof text, value);
-        std::size_t length = static_cast<std::size_t>(text + sizeof text - start);
-        std::memcpy(out, start, length);
-        return length;
-    }
-    std::uint64_t digits = eight_digits(value);
-    int zeros = digits ? lowest_set_byte(digits) : 7;
-    std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
-    std::memcpy(out, &text, 8);
-    return static_cast<std::size_t>(8 - zeros);
-}
-
-namespace {
 
 // A float of 2^40 or more is an integer below 2^128: four 32-bit limbs,
 // least significant first, turned into decimal nine digits at a time.
@@ -96,8 +74,8 @@ char *write_wide_integer_backward(char *end, std::uint32_t mantissa, int shift)
     }
 }
 
-} // namespace
-
+// printf's "%.1f" of the value widened to double, ending just before end;
+// returns where the text starts.
 char *format_fixed1_backward(char *end, float value)
 {
     std::uint32_t bits;
@@ -140,6 +118,24 @@ char *format_fixed1_backward(char *end, float value)
     if (negative)
         *--start = '-';
     return start;
+}
+
+} // namespace
+
+std::size_t format_small_unsigned(char *out, std::uint32_t value)
+{
+    if (value >= 100000000 || !little_endian()) {
+        char text[24];
+        char *start = write_unsigned_backward(text + sizeof text, value);
+        std::size_t length = static_cast<std::size_t>(text + sizeof text - start);
+        std::memcpy(out, start, length);
+        return length;
+    }
+    std::uint64_t digits = eight_digits(value);
+    int zeros = digits ? lowest_set_byte(digits) : 7;
+    std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
+    std::memcpy(out, &text, 8);
+    return static_cast<std::size_t>(8 - zeros);
 }
 
 std::size_t format_fixed1(char *out, float value, int width)

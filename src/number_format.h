@@ -17,13 +17,6 @@ constexpr std::size_t fixed1_room(int width)
     return (width > 0 ? static_cast<std::size_t>(width) : 0) + fixed1_max_length + 16;
 }
 
-// The same, ending just before end; returns where the text starts.
-char *format_fixed1_backward(char *end, float value);
-
-// Writes the digits of value so that they end just before end; returns
-// where they start.
-char *write_unsigned_backward(char *end, std::uint64_t value);
-
 // Writes the decimal digits of value and returns their count; out needs room
 // for 10 bytes, of which some beyond the digits may be written.
 std::size_t format_small_unsigned(char *out, std::uint32_t value);

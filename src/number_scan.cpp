@@ -276,20 +276,29 @@ float scan_nan(text_input &in, float_answer &answer, int c)
     return value;
 }
 
+// Skips the white space before an answer and takes its sign, if any.
+// Returns the byte after them, -1 where the input ends.
+int start_answer(text_input &in, answer_text &text, bool &negative)
+{
+    negative = false;
+    int c = skip_space(in);
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = take(in, text, c);
+    }
+    return c;
+}
+
 } // namespace
 
 int_answer scan_int(text_input &in)
 {
     int_answer answer{};
-    int c = skip_space(in);
-    if (c < 0) {
+    bool negative;
+    int c = start_answer(in, answer.text, negative);
+    if (c < 0 && answer.text.length == 0) {
         answer.status = end_status(in);
         return answer;
-    }
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        c = take(in, answer.text, c);
     }
     int base = 10;
     bool any_digit = false;
@@ -327,15 +336,11 @@ int_answer scan_int(text_input &in)
 float_answer scan_float_in_full(text_input &in)
 {
     float_answer answer{};
-    int c = skip_space(in);
-    if (c < 0) {
+    bool negative;
+    int c = start_answer(in, answer.text, negative);
+    if (c < 0 && answer.text.length == 0) {
         answer.status = end_status(in);
         return answer;
-    }
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        c = take(in, answer.text, c);
     }
     float magnitude;
     if (lower(c) == 'i') {
