@@ -74,6 +74,16 @@ char *write_wide_integer_backward(char *end, std::uint32_t mantissa, int shift)
     }
 }
 
+// |value| * 10 rounded to an integer, for a finite value below 2^23. Ten
+// times such a float is exact in double, and adding 2^52 rounds it half to
+// even, as printf rounds the exact binary value; subtracting 2^52 is exact.
+std::uint64_t tenths_of_small(float value)
+{
+    const double two_52 = 4503599627370496.0;
+    double scaled = std::fabs(static_cast<double>(value)) * 10.0;
+    return static_cast<std::uint64_t>((scaled + two_52) - two_52);
+}
+
 // printf's "%.1f" of the value widened to double, ending just before end;
 // returns where the text starts.
 char *format_fixed1_backward(char *end, float value)
@@ -97,19 +107,7 @@ char *format_fixed1_backward(char *end, float value)
             start = exponent >= 40 ? write_wide_integer_backward(end, mantissa, exponent)
                                    : write_unsigned_backward(end, static_cast<std::uint64_t>(mantissa) << exponent);
         } else {
-            // Round half to even on the exact binary value, as printf does.
-            // Beyond 40 bits, the scaled mantissa (below 2^28) is far below
-            // half and rounds to zero.
-            std::uint64_t scaled = static_cast<std::uint64_t>(mantissa) * 10;
-            int shift = -exponent;
-            std::uint64_t tenths = 0;
-            if (shift < 40) {
-                tenths = scaled >> shift;
-                std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
-                std::uint64_t half = std::uint64_t{1} << (shift - 1);
-                if (remainder > half || (remainder == half && (tenths & 1)))
-                    ++tenths;
-            }
+            std::uint64_t tenths = tenths_of_small(value);
             end[-1] = static_cast<char>('0' + tenths % 10);
             end[-2] = '.';
             start = write_unsigned_backward(end - 2, tenths / 10);
@@ -148,12 +146,7 @@ std::size_t format_fixed1(char *out, float value, int width)
     // written straight into place with fixed-size stores, over a block of
     // spaces: the digits "whole.tenth" come from one word of eight digits.
     if (exponent_bits < 150 && wanted <= 16 && little_endian()) {
-        // Ten times a float below 2^23 is exact in double, and adding 2^52
-        // rounds it to an integer half to even, as printf rounds the exact
-        // binary value; subtracting 2^52 again is exact.
-        const double two_52 = 4503599627370496.0;
-        double scaled = std::fabs(static_cast<double>(value)) * 10.0;
-        std::uint64_t tenths = static_cast<std::uint64_t>((scaled + two_52) - two_52);
+        std::uint64_t tenths = tenths_of_small(value);
         std::uint64_t digits = eight_digits(static_cast<std::uint32_t>(tenths));
         // At least one digit stands before the point.
         int zeros = digits ? lowest_set_byte(digits) : 6;

@@ -12,6 +12,8 @@
 
 namespace {
 
+using scan_detail::is_space;
+
 // A float is settled by its first 113 significant decimal digits and by
 // whether any nonzero digit follows; 200 leaves room, and keeps long
 // answers in fixed space.
@@ -25,11 +27,6 @@ constexpr long long exponent_limit = 100000;
 // counts digits of the input from overflowing.
 constexpr long long exponent_digits_limit = 1000000000000000LL;
 constexpr int nan_payload_kept = 64;
-
-bool is_space(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 bool is_digit(int c)
 {

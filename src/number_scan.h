@@ -46,6 +46,12 @@ float_answer scan_float_in_full(text_input &in);
 
 namespace scan_detail {
 
+// The white space that scanf skips before a number: space, \t \n \v \f \r.
+inline bool is_space(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
 
 inline float with_sign(float magnitude, bool negative)
@@ -85,7 +91,7 @@ inline bool scan_word_decimal(const char *&p, float &value)
         return false;
     int length = lowest_set_byte(stops);
     unsigned char stop = static_cast<unsigned char>(body[length]);
-    if (!(stop == ' ' || (stop >= '\t' && stop <= '\r')))
+    if (!is_space(stop))
         return false;
     // Bytes below the stop, and the point among them, if any.
     std::uint64_t below = length ? ~0ULL >> (64 - 8 * length) : 0;
@@ -124,7 +130,7 @@ inline bool scan_word_decimal(const char *&p, float &value)
 inline bool scan_short_decimal(const char *&p, const char *end, float &value)
 {
     using namespace scan_detail;
-    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+    while (p < end && is_space(static_cast<unsigned char>(*p)))
         ++p;
     if (p == end)
         return false;
