@@ -16,12 +16,26 @@ void open_console(console &io, read_function read, void *source, std::size_t inp
     io.out.data.resize(output_capacity < minimum_output_capacity ? minimum_output_capacity : output_capacity);
     io.out.write = write;
     io.out.sink = sink;
+    open_error_output(io, write, sink);
+    io.ask_again = false;
+}
+
+void open_error_output(console &io, write_function error_write, void *error_sink)
+{
+    io.err = text_output{};
+    io.err.data.resize(minimum_output_capacity);
+    io.err.write = error_write;
+    io.err.sink = error_sink;
 }
 
 void open_standard_console(console &io)
 {
     open_console(io, read_standard_input, nullptr, standard_input_capacity, write_standard_output,
                  nullptr, standard_output_capacity);
+    open_error_output(io, write_standard_error, nullptr);
+    // Piped answers end the run at the first wrong one: nobody is there to
+    // type a correction, and a script must see the failure.
+    io.ask_again = standard_input_is_terminal();
 }
 
 bool refill_input(text_input &in)
@@ -39,16 +53,42 @@ bool refill_input(text_input &in)
     }
     in.position = 0;
     in.length = static_cast<std::size_t>(count);
+    if (in.prompts)
+        in.prompts_at_read = in.prompts->flushed;
+    in.read_ended_line = in.data[in.length - 1] == '\n';
     return true;
+}
+
+void drop_buffered_line(text_input &in)
+{
+    while (in.position < in.length)
+        if (in.data[in.position++] == '\n')
+            return;
+}
+
+bool prompt_line_open(const console &io)
+{
+    return io.out.flushed + io.out.length != io.in.prompts_at_read || !io.in.read_ended_line;
 }
 
 void flush_output(text_output &out)
 {
     // After a failed write the rest is dropped: the error is what gets
     // reported, and writing on would only fail again.
-    if (out.error == 0 && out.length > 0)
+    if (out.error == 0 && out.length > 0) {
         out.error = out.write(out.sink, out.data.data(), out.length);
+        out.flushed += out.length;
+    }
     out.length = 0;
+}
+
+void report_failure(console &io, const std::string &message)
+{
+    flush_output(io.out);
+    put_text(io.err, "row_extremes: ");
+    put_text(io.err, message.data(), message.size());
+    put_char(io.err, '\n');
+    flush_output(io.err);
 }
 
 std::string write_failure(const text_output &out)

@@ -14,6 +14,8 @@ using write_function = int (*)(void *sink, const char *data, std::size_t size);
 struct text_output {
     std::vector<char> data;
     std::size_t length = 0;
+    // Bytes handed to write so far; with length, where the output stands.
+    unsigned long long flushed = 0;
     int error = 0;
     write_function write = nullptr;
     void *sink = nullptr;
@@ -30,11 +32,19 @@ struct text_input {
     // Flushed whenever the next read may block, so the user sees every
     // prompt before answering it, while piped answers cost no extra write.
     text_output *prompts = nullptr;
+    // Where the prompts stood after the last read, and whether what it
+    // delivered ended a line: a terminal's cursor is at the start of a line
+    // only if both still hold.
+    unsigned long long prompts_at_read = 0;
+    bool read_ended_line = true;
 };
 
 struct console {
     text_input in;
     text_output out;
+    text_output err;
+    // Answers are typed by someone who can correct a wrong one.
+    bool ask_again = false;
 };
 
 constexpr std::size_t standard_input_capacity = 1 << 16;
@@ -46,6 +56,8 @@ constexpr std::size_t minimum_output_capacity = 256;
 
 void open_console(console &io, read_function read, void *source, std::size_t input_capacity,
                   write_function write, void *sink, std::size_t output_capacity);
+// Messages go to error_write, one whole line at a time.
+void open_error_output(console &io, write_function error_write, void *error_sink);
 void open_standard_console(console &io);
 
 bool refill_input(text_input &in);
@@ -66,6 +78,18 @@ inline int peek_buffered(const text_input &in)
 
 void flush_output(text_output &out);
 std::string write_failure(const text_output &out);
+
+// One line "row_extremes: message" on the error stream, after everything
+// written before it, so the two streams show in order on a terminal.
+void report_failure(console &io, const std::string &message);
+
+// Drops what is buffered of the current input line, its line break
+// included; never reads, so it cannot wait for a line not yet typed.
+void drop_buffered_line(text_input &in);
+
+// Whether the terminal's cursor stands after a prompt rather than at the
+// start of a line: the prompt was written after the last line typed.
+bool prompt_line_open(const console &io);
 
 inline char *reserve_output(text_output &out, std::size_t size)
 {
@@ -89,5 +113,7 @@ void put_fixed1(text_output &out, float value, int width);
 // The host's standard streams; they never print.
 long read_standard_input(void *, char *buffer, std::size_t capacity);
 int write_standard_output(void *, const char *data, std::size_t size);
+int write_standard_error(void *, const char *data, std::size_t size);
+bool standard_input_is_terminal();
 
 #endif

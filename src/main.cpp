@@ -1,15 +1,9 @@
-#include <cstdio>
 #include <string>
 
 #include "console.h"
 #include "row_extremes.h"
 
 namespace {
-
-void report_failure(const std::string &message)
-{
-    std::fprintf(stderr, "row_extremes: %s\n", message.c_str());
-}
 
 // A console window that closes at exit would take the message with it, so
 // the pause comes on every path.
@@ -18,10 +12,10 @@ int end_run(console &io, const std::string &failure)
     flush_output(io.out);
     int status = 0;
     if (!failure.empty()) {
-        report_failure(failure);
+        report_failure(io, failure);
         status = 1;
     } else if (io.out.error) {
-        report_failure(write_failure(io.out));
+        report_failure(io, write_failure(io.out));
         status = 1;
     }
     wait_for_key();

@@ -39,6 +39,23 @@ std::string read_failure(const text_input &in)
     return std::string("cannot read standard input: ") + std::strerror(in.error);
 }
 
+// A wrong answer typed at a terminal is asked again; the end of the input,
+// a read error and a write error still end the run.
+bool may_ask_again(const console &io, scan_status status)
+{
+    return io.ask_again && status != scan_status::ended && status != scan_status::read_failed && !io.out.error;
+}
+
+// The message stands on a line of its own, and the rest of the line the
+// wrong answer came in is dropped with it.
+void refuse_answer(console &io, const std::string &failure)
+{
+    if (prompt_line_open(io))
+        put_char(io.out, '\n');
+    report_failure(io, failure);
+    drop_buffered_line(io.in);
+}
+
 std::string answer_failure(text_input &in, scan_status status, answer_text &text)
 {
     switch (status) {
@@ -75,9 +92,17 @@ void release_rows(float **rows, std::size_t count)
 bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
 {
     std::size_t n = static_cast<std::size_t>(dimension);
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(float *) ||
-        n > std::numeric_limits<std::size_t>::max() / sizeof(float))
+    const std::size_t size_limit = std::numeric_limits<std::size_t>::max();
+    if (n > size_limit / sizeof(float *) || n > size_limit / sizeof(float) / n ||
+        n * n * sizeof(float) > size_limit - n * sizeof(float *))
         return false;
+    // Where memory is overcommitted, every row alone is granted however
+    // little memory there is, and each touches a page of its own: ask for the
+    // whole at once first, which is refused beyond what the machine can give.
+    void *whole = std::malloc(n * sizeof(float *) + n * n * sizeof(float));
+    if (!whole)
+        return false;
+    std::free(whole);
     matrix.rows = static_cast<float **>(std::malloc(n * sizeof(float *)));
     if (!matrix.rows)
         return false;
@@ -173,32 +198,61 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
     column_counter column;
     set_counter(column, 1);
     for (std::int32_t j = 0; j < n; ++j, advance_counter(column)) {
-        if (at > limit) {
+        for (;;) {
+            if (at > limit) {
+                out.length = static_cast<std::size_t>(at - out_base);
+                flush_output(out);
+                at = out_base + out.length;
+                // Typed answers are pointless once the prompts cannot be shown.
+                if (out.error)
+                    return write_failure(out);
+            }
+            at = put_prompt(at, prefix, column);
+            if (scan_short_decimal(p, end, row[j]))
+                break;
             out.length = static_cast<std::size_t>(at - out_base);
-            flush_output(out);
-            at = out_base + out.length;
-            // Typed answers are pointless once the prompts cannot be shown.
+            in.position = static_cast<std::size_t>(p - in_base);
+            float_answer element = scan_float_in_full(in);
+            if (element.status != scan_status::ok) {
+                std::string failure = element_name(i, j) + ": " + answer_failure(in, element.status, element.text);
+                if (!may_ask_again(io, element.status))
+                    return failure;
+                refuse_answer(io, failure);
+            }
             if (out.error)
                 return write_failure(out);
+            if (element.status == scan_status::ok)
+                row[j] = element.value;
+            at = out_base + out.length;
+            p = in_base + in.position;
+            end = in_base + in.length;
+            if (element.status == scan_status::ok)
+                break;
         }
-        at = put_prompt(at, prefix, column);
-        if (scan_short_decimal(p, end, row[j]))
-            continue;
-        out.length = static_cast<std::size_t>(at - out_base);
-        in.position = static_cast<std::size_t>(p - in_base);
-        float_answer element = scan_float_in_full(in);
-        if (element.status != scan_status::ok)
-            return element_name(i, j) + ": " + answer_failure(in, element.status, element.text);
-        if (out.error)
-            return write_failure(out);
-        row[j] = element.value;
-        at = out_base + out.length;
-        p = in_base + in.position;
-        end = in_base + in.length;
     }
     out.length = static_cast<std::size_t>(at - out_base);
     in.position = static_cast<std::size_t>(p - in_base);
     return {};
+}
+
+// The dimension, asked until it is one the matrix can be made with, or the
+// reason the run ends.
+std::string enter_dimension(console &io, square_matrix &matrix)
+{
+    for (;;) {
+        put_text(io.out, "Razmernost matricy ");
+        int_answer dimension = scan_int(io.in);
+        std::string failure = dimension_failure(io.in, dimension);
+        if (io.out.error)
+            return failure.empty() ? write_failure(io.out) : failure;
+        if (failure.empty() && allocate_matrix(matrix, static_cast<std::int32_t>(dimension.value)))
+            return {};
+        if (failure.empty())
+            failure = "dimension " + std::to_string(dimension.value) + ": not enough memory for the matrix";
+        if (!may_ask_again(io, dimension.status))
+            return failure;
+        refuse_answer(io, failure);
+    }
 }
 
 } // namespace
@@ -206,20 +260,10 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
 matrix_entry enter_matrix(console &io)
 {
     matrix_entry entry{{0, nullptr}, {}};
-    put_text(io.out, "Razmernost matricy ");
-    int_answer dimension = scan_int(io.in);
-    entry.failure = dimension_failure(io.in, dimension);
+    square_matrix matrix{0, nullptr};
+    entry.failure = enter_dimension(io, matrix);
     if (!entry.failure.empty())
         return entry;
-    if (io.out.error) {
-        entry.failure = write_failure(io.out);
-        return entry;
-    }
-    square_matrix matrix{0, nullptr};
-    if (!allocate_matrix(matrix, static_cast<std::int32_t>(dimension.value))) {
-        entry.failure = "dimension " + std::to_string(dimension.value) + ": not enough memory for the matrix";
-        return entry;
-    }
     for (std::int32_t i = 0; i < matrix.dimension; ++i) {
         entry.failure = fill_row(io, matrix.rows[i], i, matrix.dimension);
         if (!entry.failure.empty()) {

@@ -4,6 +4,25 @@
 
 #include "console.h"
 
+namespace {
+
+int write_all(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t count = write(fd, data, size);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+} // namespace
+
 long read_standard_input(void *, char *buffer, std::size_t capacity)
 {
     for (;;) {
@@ -17,15 +36,15 @@ long read_standard_input(void *, char *buffer, std::size_t capacity)
 
 int write_standard_output(void *, const char *data, std::size_t size)
 {
-    while (size > 0) {
-        ssize_t count = write(STDOUT_FILENO, data, size);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return 0;
+    return write_all(STDOUT_FILENO, data, size);
+}
+
+int write_standard_error(void *, const char *data, std::size_t size)
+{
+    return write_all(STDERR_FILENO, data, size);
+}
+
+bool standard_input_is_terminal()
+{
+    return isatty(STDIN_FILENO) == 1;
 }

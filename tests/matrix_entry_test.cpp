@@ -134,6 +134,100 @@ TEST(enter_matrix, write_error_stops_the_dialogue)
     EXPECT_EQ(entry.failure, std::string("cannot write standard output: ") + std::strerror(ENOSPC));
 }
 
+// Typed answers, one line a read: a wrong one is refused on a line of its
+// own and asked again; what the screen shows leaves out the terminal's echo.
+struct typed_run {
+    matrix_entry entry;
+    std::string screen;
+    std::string errors;
+};
+
+typed_run enter_typed(const std::string &input)
+{
+    string_console s(input, string_console::one_line);
+    s.io.ask_again = true;
+    typed_run run{enter_matrix(s.io), {}, {}};
+    flush_output(s.io.out);
+    run.screen = s.screen;
+    run.errors = s.errors;
+    return run;
+}
+
+const std::string dimension_prompt = "Razmernost matricy ";
+
+TEST(enter_matrix, typed_wrong_answers_are_asked_again)
+{
+    struct {
+        const char *input;
+        std::string screen;
+        float last;
+    } cases[] = {
+        // The dimension: each class that is refused, then a right one.
+        {"abc\n1\n5\n", dimension_prompt + "row_extremes: dimension: not a number: \"abc\"\n" + dimension_prompt +
+                             "A(1,1)=", 5},
+        {"0\n-5\n1\n5\n", dimension_prompt + "row_extremes: dimension: \"0\" is below 1\n" + dimension_prompt +
+                                "row_extremes: dimension: \"-5\" is below 1\n" + dimension_prompt + "A(1,1)=", 5},
+        {"99999999999\n0x\n-\n1\n5\n",
+         dimension_prompt + "row_extremes: dimension: \"99999999999\" is too large\n" + dimension_prompt +
+             "row_extremes: dimension: not a number: \"0x\"\n" + dimension_prompt +
+             "row_extremes: dimension: not a number: \"-\"\n" + dimension_prompt + "A(1,1)=",
+         5},
+        {"2147483647\n1\n5\n",
+         dimension_prompt + "row_extremes: dimension 2147483647: not enough memory for the matrix\n" +
+             dimension_prompt + "A(1,1)=",
+         5},
+        // The rest of the line goes with the wrong answer: 5 is never taken.
+        {"2\n1 y 5\n2\n3\n4\n",
+         dimension_prompt + "A(1,1)=A(1,2)=\nrow_extremes: A(1,2): not a number: \"y\"\nA(1,2)=A(2,1)=A(2,2)=", 4},
+        {"2\n1 2 x 4\n3\n4\n",
+         dimension_prompt + "A(1,1)=A(1,2)=A(2,1)=\nrow_extremes: A(2,1): not a number: \"x\"\nA(2,1)=A(2,2)=", 4},
+        // Answers that only start a number, many in a row.
+        {"1\n1e\n0x\n.\n+\n7\n",
+         dimension_prompt + "A(1,1)=row_extremes: A(1,1): not a number: \"1e\"\nA(1,1)=" +
+             "row_extremes: A(1,1): not a number: \"0x\"\nA(1,1)=row_extremes: A(1,1): not a number: \".\"\n" +
+             "A(1,1)=row_extremes: A(1,1): not a number: \"+\"\nA(1,1)=",
+         7},
+        // A line handed over without its line break (Ctrl-D after typing):
+        // nothing is left to drop, and the message starts a line of its own.
+        {"1\nab", dimension_prompt + "A(1,1)=\nrow_extremes: A(1,1): not a number: \"ab\"\nA(1,1)=", -1},
+    };
+    for (const auto &c : cases) {
+        typed_run run = enter_typed(c.input);
+        EXPECT_EQ(run.screen, c.screen) << "input: " << c.input;
+        if (c.last < 0)
+            continue;
+        ASSERT_EQ(run.entry.failure, "") << "input: " << c.input;
+        std::int32_t n = run.entry.matrix.dimension;
+        EXPECT_EQ(run.entry.matrix.rows[n - 1][n - 1], c.last) << "input: " << c.input;
+    }
+}
+
+TEST(enter_matrix, typed_answers_that_end_still_end_the_run)
+{
+    typed_run ended = enter_typed("1\nx\n");
+    EXPECT_EQ(ended.entry.failure, "A(1,1): input ended");
+    EXPECT_EQ(ended.errors, "row_extremes: A(1,1): not a number: \"x\"\n");
+    EXPECT_EQ(enter_typed("").entry.failure, "dimension: input ended");
+
+    string_console s("x\n", string_console::one_line);
+    s.io.ask_again = true;
+    s.read_error = EIO;
+    EXPECT_EQ(enter_matrix(s.io).failure, std::string("dimension: cannot read standard input: ") + std::strerror(EIO));
+
+    string_console full("x\n", string_console::one_line);
+    full.io.ask_again = true;
+    full.write_error = ENOSPC;
+    EXPECT_EQ(enter_matrix(full.io).failure, "dimension: not a number: \"x\"");
+    EXPECT_EQ(full.errors, "");
+}
+
+TEST(enter_matrix, piped_wrong_answers_still_end_the_run)
+{
+    entry_run run = enter("2\n1 y 5\n2\n3\n4\n");
+    EXPECT_EQ(run.entry.failure, "A(1,2): not a number: \"y\"");
+    EXPECT_EQ(run.output, "Razmernost matricy A(1,1)=A(1,2)=");
+}
+
 TEST(echo_matrix, fields_are_six_wide_then_a_space)
 {
     struct {

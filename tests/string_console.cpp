@@ -11,7 +11,12 @@ long read_string(void *source, char *buffer, std::size_t capacity)
     s.seen_at_read.push_back(s.written);
     if (s.offset == s.input.size() && s.read_error)
         return -s.read_error;
-    std::size_t count = std::min({capacity, s.chunk, s.input.size() - s.offset});
+    std::size_t chunk = s.chunk;
+    if (chunk == string_console::one_line) {
+        std::size_t line_end = s.input.find('\n', s.offset);
+        chunk = line_end == std::string::npos ? s.input.size() - s.offset : line_end + 1 - s.offset;
+    }
+    std::size_t count = std::min({capacity, chunk, s.input.size() - s.offset});
     std::memcpy(buffer, s.input.data() + s.offset, count);
     s.offset += count;
     return static_cast<long>(count);
@@ -24,6 +29,15 @@ int write_string(void *sink, const char *data, std::size_t size)
     if (s.write_error)
         return s.write_error;
     s.written.append(data, size);
+    s.screen.append(data, size);
+    return 0;
+}
+
+int write_error_string(void *sink, const char *data, std::size_t size)
+{
+    auto &s = *static_cast<string_console *>(sink);
+    s.errors.append(data, size);
+    s.screen.append(data, size);
     return 0;
 }
 
@@ -34,6 +48,7 @@ string_console::string_console(std::string input_text, std::size_t chunk_size, s
     : input(std::move(input_text)), chunk(chunk_size)
 {
     open_console(io, read_string, this, input_capacity, write_string, this, output_capacity);
+    open_error_output(io, write_error_string, this);
 }
 
 std::string string_console::text()

@@ -9,7 +9,11 @@
 
 // A console whose input is a string handed out in chunks of a chosen size,
 // and whose output is collected, with what had been written by each read.
+// Its error stream is collected apart, and with the output on the screen.
 struct string_console {
+    // As chunk: each read hands out one line, as a terminal does.
+    static constexpr std::size_t one_line = 0;
+
     explicit string_console(std::string input, std::size_t chunk = 1 << 16,
                             std::size_t input_capacity = 1 << 16, std::size_t output_capacity = 1 << 16);
     string_console(const string_console &) = delete;
@@ -24,6 +28,8 @@ struct string_console {
     int read_error = 0;
     int write_error = 0;
     std::string written;
+    std::string errors;
+    std::string screen;
     std::size_t writes = 0;
     std::vector<std::string> seen_at_read;
     console io;

@@ -1,15 +1,19 @@
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,6 +34,17 @@ std::string without_carriage_returns(std::string text)
     return result;
 }
 
+std::string with_carriage_returns(const std::string &text)
+{
+    std::string result;
+    for (char c : text) {
+        if (c == '\n')
+            result += '\r';
+        result += c;
+    }
+    return result;
+}
+
 bool same_settings(const termios &a, const termios &b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -40,7 +55,7 @@ bool same_settings(const termios &a, const termios &b)
 // its answers typed there or, if piped is given, written to a pipe.
 class terminal_program : public ::testing::Test {
 protected:
-    void start(const char *piped = nullptr)
+    void start(const char *piped = nullptr, unsigned long long address_space = 0)
     {
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(tcgetattr(slave, &before), 0);
@@ -52,6 +67,10 @@ protected:
         if (pid == 0) {
             setsid();
             ioctl(slave, TIOCSCTTY, 0);
+            if (address_space) {
+                struct rlimit limit {address_space, address_space};
+                setrlimit(RLIMIT_AS, &limit);
+            }
             dup2(piped ? answers[0] : slave, 0);
             dup2(slave, 1);
             dup2(slave, 2);
@@ -89,6 +108,31 @@ protected:
         }
         seen = output.find(text, seen) + text.size();
         return true;
+    }
+
+    // Each answer is typed once the text before it is on the screen.
+    struct step {
+        std::string shown;
+        std::string typed;
+    };
+
+    void converse(const std::vector<step> &steps)
+    {
+        for (const step &s : steps) {
+            ASSERT_TRUE(expect(with_carriage_returns(s.shown))) << "never shown: " << s.shown << "; shown: " << output;
+            type(s.typed);
+        }
+    }
+
+    // Ends a complete run: the report, the pause, a key, status 0.
+    void expect_report_then_key(const char *last_line)
+    {
+        ASSERT_TRUE(expect(with_carriage_returns(last_line))) << output;
+        ASSERT_TRUE(waiting_for_key());
+        type("k");
+        ASSERT_TRUE(wait_exit());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
     bool read_some(int wait_ms)
@@ -239,6 +283,131 @@ TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)
     start("2 1 x\n");
     ASSERT_TRUE(expect("row_extremes: A(1,2): not a number: \"x\"\r\n")) << output;
     ASSERT_TRUE(waiting_for_key());
+    type("q");
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // Piped answers are not asked again, though a terminal is there.
+    EXPECT_EQ(output, "Razmernost matricy A(1,1)=A(1,2)=row_extremes: A(1,2): not a number: \"x\"\r\n");
+    expect_settings_restored();
+}
+
+const std::string transcript_end = "Ishodnaja matrica\n"
+                                   "   1.0    2.0 \n"
+                                   "   3.0    4.0 \n"
+                                   "Nomer stroki c maksmalnoj summoj 2, summa 7.0\n"
+                                   "Nomer stroki c minimalnoj summoj 1, summa 3.0\n";
+
+TEST_F(terminal_program, typed_wrong_answers_are_asked_again)
+{
+    start();
+    converse({{"Razmernost matricy ", "abc\n"},
+              {"Razmernost matricy ", "2\n"},
+              {"A(1,1)=", "1 y 5\n"},
+              {"\"y\"\nA(1,2)=", "2\n"},
+              {"A(2,1)=", "3\n"},
+              {"A(2,2)=", "4\n"}});
+    expect_report_then_key("summa 3.0\n");
+    EXPECT_EQ(without_carriage_returns(output), "Razmernost matricy abc\n"
+                                                "row_extremes: dimension: not a number: \"abc\"\n"
+                                                "Razmernost matricy 2\n"
+                                                "A(1,1)=1 y 5\n"
+                                                "A(1,2)=\n"
+                                                "row_extremes: A(1,2): not a number: \"y\"\n"
+                                                "A(1,2)=2\n"
+                                                "A(2,1)=3\n"
+                                                "A(2,2)=4\n" +
+                                                    transcript_end);
+    expect_settings_restored();
+}
+
+TEST_F(terminal_program, answers_typed_ahead_keep_their_prompts_together_when_one_is_wrong)
+{
+    start();
+    converse({{"Razmernost matricy ", "2\n"},
+              {"A(1,1)=", "1 2 x 4\n"},
+              {"\"x\"\nA(2,1)=", "3\n"},
+              {"A(2,2)=", "4\n"}});
+    expect_report_then_key("summa 3.0\n");
+    EXPECT_EQ(without_carriage_returns(output), "Razmernost matricy 2\n"
+                                                "A(1,1)=1 2 x 4\n"
+                                                "A(1,2)=A(2,1)=\n"
+                                                "row_extremes: A(2,1): not a number: \"x\"\n"
+                                                "A(2,1)=3\n"
+                                                "A(2,2)=4\n" +
+                                                    transcript_end);
+}
+
+// A dimension whose matrix is twice what the machine can give, with swap.
+std::string dimension_beyond_memory()
+{
+    struct sysinfo info {};
+    sysinfo(&info);
+    double bytes = 2.0 * (static_cast<double>(info.totalram) + static_cast<double>(info.totalswap)) * info.mem_unit;
+    return std::to_string(static_cast<long long>(std::sqrt(bytes / sizeof(float))) + 1);
+}
+
+TEST_F(terminal_program, every_refused_dimension_is_asked_again)
+{
+    std::string beyond = dimension_beyond_memory();
+    start();
+    std::vector<std::pair<std::string, std::string>> refused = {
+        {"abc", "not a number: \"abc\""},
+        {"0", "\"0\" is below 1"},
+        {"-4", "\"-4\" is below 1"},
+        {"99999999999", "\"99999999999\" is too large"},
+        {"0x", "not a number: \"0x\""},
+        {"-", "not a number: \"-\""},
+    };
+    std::string expected;
+    for (const auto &r : refused)
+        expected += "Razmernost matricy " + r.first + "\nrow_extremes: dimension: " + r.second + "\n";
+    expected += "Razmernost matricy " + beyond + "\nrow_extremes: dimension " + beyond +
+                ": not enough memory for the matrix\n";
+    std::vector<step> steps;
+    for (const auto &r : refused)
+        steps.push_back({"Razmernost matricy ", r.first + "\n"});
+    steps.push_back({"Razmernost matricy ", beyond + "\n"});
+    steps.push_back({"Razmernost matricy ", "1\n"});
+    steps.push_back({"A(1,1)=", "5\n"});
+    converse(steps);
+    expect_report_then_key("summa 5.0\n");
+    EXPECT_EQ(without_carriage_returns(output).substr(0, expected.size()), expected);
+}
+
+TEST_F(terminal_program, matrix_beyond_a_lowered_memory_limit_is_asked_again)
+{
+#ifdef ROW_EXTREMES_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
+#endif
+    start(nullptr, 512ULL << 20);
+    converse({{"Razmernost matricy ", "20000\n"},
+              {"dimension 20000: not enough memory for the matrix\nRazmernost matricy ", "1 5\n"}});
+    expect_report_then_key("summa 5.0\n");
+}
+
+TEST_F(terminal_program, many_wrong_answers_for_one_element_then_a_right_one)
+{
+    start();
+    std::vector<step> steps = {{"Razmernost matricy ", "1\n"}};
+    std::string expected = "Razmernost matricy 1\n";
+    for (const char *wrong : {"x", "1e", "0x", ".", "+", "nan(", "--1", "e5"}) {
+        steps.push_back({"A(1,1)=", std::string(wrong) + "\n"});
+        expected += "A(1,1)=" + std::string(wrong) + "\nrow_extremes: A(1,1): not a number: \"" + wrong + "\"\n";
+    }
+    steps.push_back({"A(1,1)=", "-2.5\n"});
+    converse(steps);
+    expect_report_then_key("summa -2.5\n");
+    EXPECT_EQ(without_carriage_returns(output).substr(0, expected.size()), expected);
+}
+
+TEST_F(terminal_program, input_ended_after_a_wrong_answer_still_ends_the_run)
+{
+    start();
+    converse({{"Razmernost matricy ", "1\n"}, {"A(1,1)=", "x\n"}, {"\"x\"\nA(1,1)=", "\x04"}});
+    ASSERT_TRUE(expect("row_extremes: A(1,1): input ended\r\n")) << output;
+    ASSERT_TRUE(waiting_for_key());
+    ASSERT_TRUE(still_running(300));
     type("q");
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFEXITED(status));
