@@ -13,38 +13,153 @@ namespace {
 // A signal handler can only reach the terminal through static state.
 int terminal = -1;
 struct termios saved_settings;
+struct termios key_settings;
+// Whether key_settings are in force, so a handler never sets the terminal
+// from the background, where that would stop the process or spoil the
+// settings of the job in front.
+volatile sig_atomic_t key_settings_on = 0;
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction saved_actions[sizeof ending_signals / sizeof ending_signals[0]];
+// Every signal whose default action ends the process, but SIGKILL.
+constexpr int ending_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+    SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+constexpr int stopping_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The real-time signals end the process too; their count is known only at
+// run time.
+constexpr int most_signals = 128;
+int caught[most_signals];
+struct sigaction saved_actions[most_signals];
+int caught_count = 0;
+struct sigaction stop_action;
+
+// On before the change, so a signal that comes while it is made restores.
+bool set_key_settings()
+{
+    key_settings_on = 1;
+    if (tcsetattr(terminal, TCSANOW, &key_settings) == 0)
+        return true;
+    key_settings_on = 0;
+    return false;
+}
+
+void restore_settings()
+{
+    if (key_settings_on) {
+        tcsetattr(terminal, TCSANOW, &saved_settings);
+        key_settings_on = 0;
+    }
+}
+
+void make_key_settings()
+{
+    key_settings = saved_settings;
+    // ISIG off: Ctrl-C is a key like any other here, as on the Windows console.
+    key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    key_settings.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    key_settings.c_cc[VMIN] = 1;
+    key_settings.c_cc[VTIME] = 0;
+}
 
 extern "C" void restore_and_end(int signal_number)
 {
-    tcsetattr(terminal, TCSANOW, &saved_settings);
+    restore_settings();
     // SA_RESETHAND put the default back; the signal stays blocked until the
     // handler returns, and then ends the process as it would have.
     raise(signal_number);
 }
 
-void catch_ending_signals()
+// The shell that takes the terminal back must find it as it was; once the
+// job is continued in front, the pause goes on with its own settings.
+extern "C" void restore_and_stop(int signal_number)
 {
-    struct sigaction action {};
-    action.sa_handler = restore_and_end;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int s : ending_signals)
-        sigaddset(&action.sa_mask, s);
-    for (std::size_t i = 0; i < sizeof ending_signals / sizeof ending_signals[0]; ++i) {
-        sigaction(ending_signals[i], nullptr, &saved_actions[i]);
-        // Whoever started us asked for this one to be ignored (nohup).
-        if (saved_actions[i].sa_handler != SIG_IGN)
-            sigaction(ending_signals[i], &action, nullptr);
+    int saved_errno = errno;
+    restore_settings();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(signal_number, &stop, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal_number);
+    sigprocmask(SIG_BLOCK, &just_this, nullptr);
+    sigaction(signal_number, &stop_action, nullptr);
+    if (tcgetpgrp(terminal) == getpgrp() && tcgetattr(terminal, &saved_settings) == 0) {
+        make_key_settings();
+        set_key_settings();
     }
+    errno = saved_errno;
 }
 
-void release_ending_signals()
+void catch_signal(int signal_number, const struct sigaction &action)
 {
-    for (std::size_t i = 0; i < sizeof ending_signals / sizeof ending_signals[0]; ++i)
-        sigaction(ending_signals[i], &saved_actions[i], nullptr);
+    if (caught_count == most_signals)
+        return;
+    struct sigaction &saved = saved_actions[caught_count];
+    if (sigaction(signal_number, nullptr, &saved) != 0)
+        return;
+    // Whoever started us asked for this one to be ignored (nohup).
+    if (saved.sa_handler == SIG_IGN)
+        return;
+    if (sigaction(signal_number, &action, nullptr) == 0)
+        caught[caught_count++] = signal_number;
+}
+
+void catch_signals()
+{
+    // Each handler runs with all the others held off.
+    sigset_t all;
+    sigemptyset(&all);
+    for (int s : ending_signals)
+        sigaddset(&all, s);
+    for (int s : stopping_signals)
+        sigaddset(&all, s);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        sigaddset(&all, s);
+#endif
+    struct sigaction end_action {};
+    end_action.sa_handler = restore_and_end;
+    end_action.sa_flags = SA_RESETHAND;
+    end_action.sa_mask = all;
+    stop_action = {};
+    stop_action.sa_handler = restore_and_stop;
+    stop_action.sa_mask = all;
+
+    caught_count = 0;
+    for (int s : ending_signals)
+        catch_signal(s, end_action);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        catch_signal(s, end_action);
+#endif
+    for (int s : stopping_signals)
+        catch_signal(s, stop_action);
+}
+
+void release_signals()
+{
+    for (int i = 0; i < caught_count; ++i)
+        sigaction(caught[i], &saved_actions[i], nullptr);
+    caught_count = 0;
 }
 
 // false at the end of the terminal or on an error, so the wait cannot spin.
@@ -92,21 +207,18 @@ void wait_for_key()
         return;
     }
     terminal = fd;
-    catch_ending_signals();
+    make_key_settings();
+    catch_signals();
 
-    struct termios raw = saved_settings;
-    // ISIG off: Ctrl-C is a key like any other here, as on the Windows console.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &raw) == 0) {
-        if (read_byte(fd))
-            take_rest_of_key(fd);
+    if (set_key_settings() && read_byte(fd))
+        take_rest_of_key(fd);
+    // TCSAFLUSH: whatever was typed during the pause goes with it.
+    if (key_settings_on) {
         tcsetattr(fd, TCSAFLUSH, &saved_settings);
+        key_settings_on = 0;
     }
 
-    release_ending_signals();
+    release_signals();
     terminal = -1;
     close(fd);
 }

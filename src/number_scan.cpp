@@ -81,10 +81,15 @@ scan_status end_status(const text_input &in)
 }
 
 // A read error inside an answer spoils it even where the digits so far
-// would parse.
+// would parse, and is what is wrong with an answer cut short by it.
 scan_status finished(const text_input &in)
 {
     return in.error ? scan_status::read_failed : scan_status::ok;
+}
+
+scan_status refused(const text_input &in)
+{
+    return in.error ? scan_status::read_failed : scan_status::not_a_number;
 }
 
 struct exponent_scan {
@@ -188,14 +193,14 @@ float scan_digits(text_input &in, float_answer &answer, int c, bool took_zero, c
         c = take(in, answer.text, c);
     }
     if (!any_digit) {
-        answer.status = scan_status::not_a_number;
+        answer.status = refused(in);
         return 0;
     }
     long long exponent = 0;
     if (lower(c) == base.exponent_letter) {
         exponent_scan e = scan_exponent(in, answer.text, take(in, answer.text, c));
         if (!e.ok) {
-            answer.status = scan_status::not_a_number;
+            answer.status = refused(in);
             return 0;
         }
         exponent = e.value;
@@ -230,11 +235,11 @@ bool take_word(text_input &in, answer_text &text, int &c, const char *word)
 float scan_infinity(text_input &in, float_answer &answer, int c)
 {
     if (!take_word(in, answer.text, c, "inf")) {
-        answer.status = scan_status::not_a_number;
+        answer.status = refused(in);
         return 0;
     }
     if (lower(c) == 'i' && !take_word(in, answer.text, c, "inity")) {
-        answer.status = scan_status::not_a_number;
+        answer.status = refused(in);
         return 0;
     }
     answer.status = finished(in);
@@ -244,7 +249,7 @@ float scan_infinity(text_input &in, float_answer &answer, int c)
 float scan_nan(text_input &in, float_answer &answer, int c)
 {
     if (!take_word(in, answer.text, c, "nan")) {
-        answer.status = scan_status::not_a_number;
+        answer.status = refused(in);
         return 0;
     }
     // The C library may give the characters in parentheses a meaning as the
@@ -259,7 +264,7 @@ float scan_nan(text_input &in, float_answer &answer, int c)
             c = take(in, answer.text, c);
         }
         if (c != ')') {
-            answer.status = scan_status::not_a_number;
+            answer.status = refused(in);
             return 0;
         }
         take(in, answer.text, c);
@@ -318,7 +323,7 @@ int_answer scan_int(text_input &in)
         c = take(in, answer.text, c);
     }
     if (!any_digit) {
-        answer.status = scan_status::not_a_number;
+        answer.status = refused(in);
         return answer;
     }
     if (value >= limit) {

@@ -124,6 +124,10 @@ TEST(enter_matrix, read_error_is_reported)
     s.read_error = EIO;
     matrix_entry entry = enter_matrix(s.io);
     EXPECT_EQ(entry.failure, std::string("A(1,2): cannot read standard input: ") + std::strerror(EIO));
+
+    string_console cut("2 1 -");
+    cut.read_error = EIO;
+    EXPECT_EQ(enter_matrix(cut.io).failure, std::string("A(1,2): cannot read standard input: ") + std::strerror(EIO));
 }
 
 TEST(enter_matrix, write_error_stops_the_dialogue)

@@ -201,6 +201,18 @@ TEST(scan, end_of_input_and_read_errors)
         s.read_error = 5;
         EXPECT_EQ(scan_int(s.io.in).status, scan_status::read_failed);
     }
+    // Nor is a text cut off by one before it could become a number: the
+    // read error is what went wrong, not the text.
+    for (const char *text : {"-", "+", "1e", "1e+", "0x", "0x1p", "in", "infin", "na", "nan(ab", "."}) {
+        string_console s(text);
+        s.read_error = 5;
+        EXPECT_EQ(scan_float(s.io.in).status, scan_status::read_failed) << "input: \"" << text << "\"";
+    }
+    for (const char *text : {"-", "+", "0x", "-0X"}) {
+        string_console s(text);
+        s.read_error = 5;
+        EXPECT_EQ(scan_int(s.io.in).status, scan_status::read_failed) << "input: \"" << text << "\"";
+    }
 }
 
 TEST(scan, failed_answer_text_is_kept_for_the_message)

@@ -1,5 +1,8 @@
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include <sys/sysinfo.h>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,27 @@ TEST(program, matrix_too_large_for_memory_is_refused_before_any_prompt)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Razmernost matricy ");
     EXPECT_EQ(run.err, "row_extremes: dimension 20000: not enough memory for the matrix\n");
+}
+
+// Refused from one trial request of the whole size, before any row is
+// taken: no memory fills up on the way to the refusal.
+TEST(program, matrix_beyond_the_machine_is_refused_at_once)
+{
+    struct sysinfo info {};
+    ASSERT_EQ(sysinfo(&info), 0);
+    double twice_memory = 2.0 * (static_cast<double>(info.totalram) + static_cast<double>(info.totalswap)) *
+                          info.mem_unit;
+    std::string beyond = std::to_string(static_cast<long long>(std::sqrt(twice_memory / sizeof(float))) + 1);
+    for (const std::string &dimension : {beyond, std::string("1000000"), std::string("4749848")}) {
+        program_options options;
+        options.input = dimension + "\n1 2 3\n";
+        program_run run = run_program(options);
+        ASSERT_FALSE(run.timed_out) << "dimension " << dimension;
+        EXPECT_EQ(run.status, 1) << "dimension " << dimension;
+        EXPECT_EQ(run.out, "Razmernost matricy ");
+        EXPECT_EQ(run.err, "row_extremes: dimension " + dimension + ": not enough memory for the matrix\n");
+        EXPECT_LT(run.peak_memory_kib, 100 * 1024) << "dimension " << dimension;
+    }
 }
 
 TEST(program, write_error_on_standard_output_is_status_1)

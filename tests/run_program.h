@@ -25,6 +25,8 @@ struct program_run {
     int status = -1;
     int signal = 0;
     bool timed_out = false;
+    // Peak resident memory, in KiB.
+    long peak_memory_kib = 0;
 };
 
 // Runs the program in a session of its own, so it has no controlling

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -452,35 +454,160 @@ const key_case key_cases[] = {
 INSTANTIATE_TEST_SUITE_P(terminal, terminal_keys, ::testing::ValuesIn(key_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-class terminal_signals : public terminal_program, public ::testing::WithParamInterface<int> {};
+struct signal_case {
+    const char *name;
+    int number;
+};
+
+void PrintTo(const signal_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class terminal_signals : public terminal_program, public ::testing::WithParamInterface<signal_case> {};
 
 TEST_P(terminal_signals, restore_the_terminal_then_end_by_the_signal)
 {
     start("1 5\n");
     ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
     ASSERT_TRUE(waiting_for_key());
-    kill(pid, GetParam());
+    kill(pid, GetParam().number);
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), GetParam());
+    EXPECT_EQ(WTERMSIG(status), GetParam().number);
     expect_settings_restored();
 }
 
-std::string signal_name(const ::testing::TestParamInfo<int> &info)
+// Every signal whose default action ends the process; an alarm set by a
+// parent survives exec, so SIGALRM is as real as SIGINT.
+const signal_case ending_signal_cases[] = {
+    {"interrupt", SIGINT},     {"terminate", SIGTERM},     {"hang_up", SIGHUP},      {"quit", SIGQUIT},
+    {"alarm", SIGALRM},        {"user_1", SIGUSR1},        {"user_2", SIGUSR2},      {"virtual_alarm", SIGVTALRM},
+    {"profiling", SIGPROF},    {"cpu_limit", SIGXCPU},     {"broken_pipe", SIGPIPE}, {"file_size_limit", SIGXFSZ},
+    {"abort", SIGABRT},        {"real_time_first", 0},     {"real_time_last", -1},
+};
+
+std::vector<signal_case> ending_signals()
 {
-    switch (info.param) {
-    case SIGINT:
-        return "interrupt";
-    case SIGTERM:
-        return "terminate";
-    case SIGHUP:
-        return "hang_up";
-    default:
-        return "quit";
-    }
+    std::vector<signal_case> cases(std::begin(ending_signal_cases), std::end(ending_signal_cases));
+    for (signal_case &c : cases)
+        c.number = c.number == 0 ? SIGRTMIN : c.number == -1 ? SIGRTMAX : c.number;
+    return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(terminal, terminal_signals, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
-                         signal_name);
+INSTANTIATE_TEST_SUITE_P(terminal, terminal_signals, ::testing::ValuesIn(ending_signals()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The program as a shell's job: in a process group of its own, in front of
+// the terminal, under a session leader that stands in for the shell (the
+// kernel drops stop signals for a group with no parent in its session).
+class terminal_job : public terminal_program, public ::testing::WithParamInterface<signal_case> {
+protected:
+    void start_job(const char *piped)
+    {
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        int answers[2], report[2];
+        ASSERT_EQ(pipe(answers), 0);
+        ASSERT_EQ(pipe(report), 0);
+        pid = fork();
+        if (pid == 0) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            int go[2];
+            if (pipe(go) != 0)
+                _exit(126);
+            pid_t program = fork();
+            if (program == 0) {
+                setpgid(0, 0);
+                char ready;
+                if (read(go[0], &ready, 1) != 1)
+                    _exit(126);
+                dup2(answers[0], 0);
+                dup2(slave, 1);
+                dup2(slave, 2);
+                execl(ROW_EXTREMES_PATH, ROW_EXTREMES_PATH, static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            setpgid(program, program);
+            tcsetpgrp(slave, program);
+            if (write(go[1], "g", 1) != 1 || write(report[1], &program, sizeof program) != sizeof program)
+                _exit(126);
+            int job_status;
+            while (waitpid(program, &job_status, 0) < 0 && errno == EINTR) {
+            }
+            _exit(WIFEXITED(job_status) ? WEXITSTATUS(job_status) : 128 + WTERMSIG(job_status));
+        }
+        close(answers[0]);
+        close(report[1]);
+        ASSERT_EQ(write(answers[1], piped, std::strlen(piped)), static_cast<ssize_t>(std::strlen(piped)));
+        close(answers[1]);
+        ASSERT_EQ(read(report[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
+        close(report[0]);
+    }
+
+    // The state letter of /proc/PID/stat: 'T' when stopped.
+    char job_state()
+    {
+        std::FILE *stat = std::fopen(("/proc/" + std::to_string(job) + "/stat").c_str(), "r");
+        if (!stat)
+            return '?';
+        char state = '?';
+        if (std::fscanf(stat, "%*d (%*[^)]) %c", &state) != 1)
+            state = '?';
+        std::fclose(stat);
+        return state;
+    }
+
+    bool job_stopped()
+    {
+        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+        while (clock_type::now() < deadline) {
+            if (job_state() == 'T')
+                return true;
+            read_some(20);
+        }
+        return false;
+    }
+
+    void TearDown() override
+    {
+        if (job > 0)
+            kill(job, SIGKILL);
+        terminal_program::TearDown();
+    }
+
+    pid_t job = -1;
+};
+
+TEST_P(terminal_job, a_stop_gives_the_terminal_back_and_the_pause_goes_on_after_it)
+{
+    start_job("1 5\n");
+    ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
+    ASSERT_TRUE(waiting_for_key());
+    kill(job, GetParam().number);
+    ASSERT_TRUE(job_stopped());
+    termios stopped;
+    ASSERT_EQ(tcgetattr(slave, &stopped), 0);
+    EXPECT_TRUE(same_settings(before, stopped));
+
+    kill(job, SIGCONT);
+    ASSERT_TRUE(waiting_for_key());
+    ASSERT_TRUE(still_running(200));
+    type("k");
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+}
+
+const signal_case stopping_signal_cases[] = {
+    {"terminal_stop", SIGTSTP},
+    {"background_read", SIGTTIN},
+    {"background_write", SIGTTOU},
+};
+
+INSTANTIATE_TEST_SUITE_P(terminal, terminal_job, ::testing::ValuesIn(stopping_signal_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
