@@ -11,6 +11,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef ROW_EXTREMES_SANITIZED
+namespace {
+
+// AddressSanitizer warns of a request beyond its largest allocation even
+// when told to return null, as the program's refusal needs it to.
+std::string without_allocator_warnings(const std::string &err)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        std::size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        std::string line = err.substr(start, end - start);
+        if (line.find("WARNING: AddressSanitizer failed to allocate") == std::string::npos)
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
+} // namespace
+#endif
+
 program_run run_program(const program_options &options)
 {
     program_run run;
@@ -100,6 +123,9 @@ program_run run_program(const program_options &options)
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     run.peak_memory_kib = usage.ru_maxrss;
+#ifdef ROW_EXTREMES_SANITIZED
+    run.err = without_allocator_warnings(run.err);
+#endif
     if (WIFEXITED(status))
         run.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

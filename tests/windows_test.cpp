@@ -35,16 +35,21 @@ std::string with_crlf(const std::string &text)
     return result;
 }
 
+program_run run_windows(const std::string &input)
+{
+    program_options options;
+    options.command = {"wine", ROW_EXTREMES_WINDOWS_EXE};
+    options.input = input;
+    options.timeout_ms = 120000;
+    return run_program(options);
+}
+
 class windows_piped : public ::testing::TestWithParam<piped_case> {};
 
 TEST_P(windows_piped, writes_what_the_linux_build_writes_with_crlf)
 {
     const piped_case &c = GetParam();
-    program_options windows_options;
-    windows_options.command = {"wine", ROW_EXTREMES_WINDOWS_EXE};
-    windows_options.input = c.input;
-    windows_options.timeout_ms = 120000;
-    program_run windows = run_program(windows_options);
+    program_run windows = run_windows(c.input);
     program_options linux_options;
     linux_options.input = c.input;
     program_run native = run_program(linux_options);
@@ -59,6 +64,28 @@ TEST_P(windows_piped, writes_what_the_linux_build_writes_with_crlf)
 }
 
 INSTANTIATE_TEST_SUITE_P(windows, windows_piped, ::testing::ValuesIn(piped_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Where Windows' text streams differ from Linux on purpose.
+const piped_case windows_only_cases[] = {
+    // Ctrl-Z ends text input there, as files made on DOS and Windows may end so.
+    {"ctrl_z_ends_the_input", "1 \x1a" "5", "Razmernost matricy A(1,1)=", "row_extremes: A(1,1): input ended\n", 1},
+};
+
+class windows_text_input : public ::testing::TestWithParam<piped_case> {};
+
+TEST_P(windows_text_input, follows_the_windows_rule)
+{
+    const piped_case &c = GetParam();
+    program_run windows = run_windows(c.input);
+    ASSERT_FALSE(windows.timed_out) << "input: " << c.input;
+    ASSERT_NE(windows.status, 127) << "wine could not be started: " << windows.err;
+    EXPECT_EQ(windows.status, c.status) << "input: " << c.input;
+    EXPECT_EQ(windows.out, with_crlf(c.out)) << "input: " << c.input;
+    EXPECT_EQ(windows.err, with_crlf(c.err)) << "input: " << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(windows, windows_text_input, ::testing::ValuesIn(windows_only_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
