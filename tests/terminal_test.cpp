@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pty_session.h"
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
@@ -55,48 +57,19 @@ bool same_settings(const termios &a, const termios &b)
 
 // The program on a pseudo-terminal that is its controlling terminal, with
 // its answers typed there or, if piped is given, written to a pipe.
-class terminal_program : public ::testing::Test {
+class terminal_program : public ::testing::Test, protected pty_session {
 protected:
     void start(const char *piped = nullptr, unsigned long long address_space = 0)
     {
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(tcgetattr(slave, &before), 0);
-        int answers[2] = {-1, -1};
-        if (piped) {
-            ASSERT_EQ(pipe(answers), 0);
-        }
-        pid = fork();
-        if (pid == 0) {
-            setsid();
-            ioctl(slave, TIOCSCTTY, 0);
-            if (address_space) {
-                struct rlimit limit {address_space, address_space};
-                setrlimit(RLIMIT_AS, &limit);
-            }
-            dup2(piped ? answers[0] : slave, 0);
-            dup2(slave, 1);
-            dup2(slave, 2);
-            close(master);
-            execl(ROW_EXTREMES_PATH, ROW_EXTREMES_PATH, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        if (piped) {
-            close(answers[0]);
-            ASSERT_EQ(write(answers[1], piped, std::strlen(piped)), static_cast<ssize_t>(std::strlen(piped)));
-            close(answers[1]);
-        }
+        pty_options options;
+        options.piped = piped;
+        options.address_space = address_space;
+        ASSERT_TRUE(pty_session::start(options));
     }
 
     void TearDown() override
     {
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (master >= 0)
-            close(master);
-        if (slave >= 0)
-            close(slave);
+        stop();
     }
 
     // Reads what the terminal shows until it holds text, or the time is up.
@@ -122,7 +95,7 @@ protected:
     {
         for (const step &s : steps) {
             ASSERT_TRUE(expect(with_carriage_returns(s.shown))) << "never shown: " << s.shown << "; shown: " << output;
-            type(s.typed);
+            EXPECT_TRUE(type(s.typed));
         }
     }
 
@@ -131,28 +104,10 @@ protected:
     {
         ASSERT_TRUE(expect(with_carriage_returns(last_line))) << output;
         ASSERT_TRUE(waiting_for_key());
-        type("k");
+        EXPECT_TRUE(type("k"));
         ASSERT_TRUE(wait_exit());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-
-    bool read_some(int wait_ms)
-    {
-        struct pollfd ready {master, POLLIN, 0};
-        if (poll(&ready, 1, wait_ms) <= 0)
-            return false;
-        char buffer[4096];
-        ssize_t count = read(master, buffer, sizeof buffer);
-        if (count <= 0)
-            return false;
-        output.append(buffer, static_cast<std::size_t>(count));
-        return true;
-    }
-
-    void type(const std::string &text)
-    {
-        ASSERT_EQ(write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
     // True once the program has taken the terminal for the key read.
@@ -168,38 +123,15 @@ protected:
         return false;
     }
 
-    bool still_running(int for_ms)
-    {
-        auto end = clock_type::now() + std::chrono::milliseconds(for_ms);
-        while (clock_type::now() < end) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exited = true;
-                return false;
-            }
-            read_some(20);
-        }
-        return true;
-    }
-
     bool wait_exit()
     {
-        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-        while (clock_type::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                exited = true;
-                while (read_some(50)) {
-                }
-                return true;
-            }
-            read_some(20);
-        }
-        return false;
+        return pty_session::wait_exit(timeout_ms);
     }
 
     // What is left in the terminal's input, read back through a marker line.
     std::string left_in_input()
     {
-        type("@\n");
+        EXPECT_TRUE(type("@\n"));
         std::string left;
         auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
         while (left.find("@\n") == std::string::npos && clock_type::now() < deadline) {
@@ -222,13 +154,6 @@ protected:
         EXPECT_EQ(left_in_input(), "");
     }
 
-    int master = -1;
-    int slave = -1;
-    pid_t pid = -1;
-    bool exited = false;
-    int status = 0;
-    termios before{};
-    std::string output;
     std::size_t seen = 0;
 };
 
@@ -238,7 +163,7 @@ TEST_F(terminal_program, typed_dialogue_is_the_known_transcript_and_waits_for_a_
     for (const char *step : {"Razmernost matricy ", "2", "A(1,1)=", "1", "A(1,2)=", "2", "A(2,1)=", "3",
                              "A(2,2)=", "4"}) {
         if (std::isdigit(static_cast<unsigned char>(step[0]))) {
-            type(std::string(step) + "\n");
+            ASSERT_TRUE(type(std::string(step) + "\n"));
         } else {
             ASSERT_TRUE(expect(step)) << "never shown: " << step << "; shown: " << output;
         }
@@ -248,7 +173,7 @@ TEST_F(terminal_program, typed_dialogue_is_the_known_transcript_and_waits_for_a_
     ASSERT_TRUE(waiting_for_key());
     ASSERT_TRUE(still_running(300));
     std::string shown = output;
-    type("k");
+    EXPECT_TRUE(type("k"));
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -273,7 +198,7 @@ TEST_F(terminal_program, piped_answers_still_wait_for_a_key_at_the_terminal)
     ASSERT_TRUE(expect("summa 3.0\r\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     ASSERT_TRUE(still_running(300));
-    type(" ");
+    EXPECT_TRUE(type(" "));
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -285,7 +210,7 @@ TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)
     start("2 1 x\n");
     ASSERT_TRUE(expect("row_extremes: A(1,2): not a number: \"x\"\r\n")) << output;
     ASSERT_TRUE(waiting_for_key());
-    type("q");
+    EXPECT_TRUE(type("q"));
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -410,7 +335,7 @@ TEST_F(terminal_program, input_ended_after_a_wrong_answer_still_ends_the_run)
     ASSERT_TRUE(expect("row_extremes: A(1,1): input ended\r\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     ASSERT_TRUE(still_running(300));
-    type("q");
+    EXPECT_TRUE(type("q"));
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -434,7 +359,7 @@ TEST_P(terminal_keys, one_key_is_taken_whole_and_the_terminal_restored)
     start("1 5\n");
     ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
     ASSERT_TRUE(waiting_for_key());
-    type(GetParam().bytes);
+    EXPECT_TRUE(type(GetParam().bytes));
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -594,7 +519,7 @@ TEST_P(terminal_job, a_stop_gives_the_terminal_back_and_the_pause_goes_on_after_
     kill(job, SIGCONT);
     ASSERT_TRUE(waiting_for_key());
     ASSERT_TRUE(still_running(200));
-    type("k");
+    EXPECT_TRUE(type("k"));
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -1,0 +1,134 @@
+#include "pty_session.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+} // namespace
+
+pty_session::~pty_session()
+{
+    stop();
+}
+
+bool pty_session::start(const pty_options &options)
+{
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || tcgetattr(slave, &before) != 0)
+        return false;
+    if (options.rows) {
+        struct winsize size {};
+        size.ws_row = options.rows;
+        size.ws_col = options.columns;
+        ioctl(slave, TIOCSWINSZ, &size);
+    }
+    int answers[2] = {-1, -1};
+    if (options.piped && pipe(answers) != 0)
+        return false;
+    std::vector<char *> argv;
+    if (options.command.empty())
+        argv.push_back(const_cast<char *>(ROW_EXTREMES_PATH));
+    for (const auto &a : options.command)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        if (options.address_space) {
+            struct rlimit limit {options.address_space, options.address_space};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.raw) {
+            termios raw = before;
+            cfmakeraw(&raw);
+            tcsetattr(slave, TCSANOW, &raw);
+        }
+        dup2(options.piped ? answers[0] : slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return false;
+    if (options.piped) {
+        close(answers[0]);
+        std::size_t size = std::strlen(options.piped);
+        bool written = write(answers[1], options.piped, size) == static_cast<ssize_t>(size);
+        close(answers[1]);
+        return written;
+    }
+    return true;
+}
+
+void pty_session::stop()
+{
+    if (pid > 0 && !exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        exited = true;
+    }
+    if (master >= 0)
+        close(master);
+    if (slave >= 0)
+        close(slave);
+    master = slave = -1;
+}
+
+bool pty_session::read_some(int wait_ms)
+{
+    struct pollfd ready {master, POLLIN, 0};
+    if (poll(&ready, 1, wait_ms) <= 0)
+        return false;
+    char buffer[4096];
+    ssize_t count = read(master, buffer, sizeof buffer);
+    if (count <= 0)
+        return false;
+    output.append(buffer, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool pty_session::type(const std::string &text)
+{
+    return write(master, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool pty_session::still_running(int for_ms)
+{
+    auto end = clock_type::now() + std::chrono::milliseconds(for_ms);
+    while (clock_type::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+            return false;
+        }
+        read_some(20);
+    }
+    return true;
+}
+
+bool pty_session::wait_exit(int timeout_ms)
+{
+    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    while (clock_type::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+            while (read_some(50)) {
+            }
+            return true;
+        }
+        read_some(20);
+    }
+    return false;
+}
