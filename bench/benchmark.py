@@ -5,6 +5,11 @@ Builds both, runs them in turn on the same input file with the output piped
 (interleaved pairs, the order alternating), checks that their outputs are
 byte-identical (by length and a 64-bit hash), and prints
 the median ratios of CPU and wall time and the peak resident memory of each.
+
+With --shapes, it does so for one n on each shape of number that programs
+write (fixed decimals, integers, %.8e, %.18e, shortest round-trip doubles,
+%.6g), and also runs the I/O floor: a program that reads the same input and
+writes as many bytes as row_extremes does, converting nothing.
 """
 import argparse
 import os
@@ -23,13 +28,59 @@ def build(build_dir):
     subprocess.run(["cmake", "--build", build_dir, "-j"], check=True, stdout=subprocess.DEVNULL)
 
 
-def run(measure, program, input_path):
-    """Returns (cpu seconds, wall seconds, peak resident bytes, output hash)."""
-    done = subprocess.run([measure, input_path, program], capture_output=True, text=True)
+SHAPES = {
+    "fixed": "-123.456",
+    "integers": "-12345",
+    "e8": "-1.23456789e+02",
+    "e18": "-1.234567890123456789e+02",
+    "shortest": "-123.45678901234567",
+    "g6": "-0.000123457, 1.23457e+06",
+}
+
+
+def run(measure, program, input_path, *arguments):
+    """Returns (cpu seconds, wall seconds, peak resident bytes, output length and hash)."""
+    done = subprocess.run([measure, input_path, program, *arguments], capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit(f"{program} failed with status {done.returncode}: {done.stderr}")
-    cpu, wall, rss, digest = done.stdout.split()
-    return float(cpu), float(wall), int(rss), digest
+    cpu, wall, rss, length, digest = done.stdout.split()
+    return float(cpu), float(wall), int(rss), (int(length), digest)
+
+
+def generate(generator, n, shape, path):
+    with open(path, "wb") as answers:
+        subprocess.run([generator, str(n), "1", shape], stdout=answers, check=True)
+
+
+def shapes_table(args, ours, yardstick, generator, measure, floor):
+    print(f"n = {args.shapes_n}, medians of {args.pairs} interleaved pairs, output piped\n")
+    print("| shape | example | CPU ours | CPU stdio | ratio to stdio | CPU floor | ours / floor | peak RSS ours | bound 4n²+8MiB |")
+    print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+    n = args.shapes_n
+    bound = 4 * n * n + 8 * 2**20
+    with tempfile.TemporaryDirectory() as scratch:
+        for shape, example in SHAPES.items():
+            input_path = os.path.join(scratch, f"{shape}.txt")
+            generate(generator, n, shape, input_path)
+            mine, theirs, floors = [], [], []
+            for pair in range(args.pairs):
+                first, second = (ours, yardstick) if pair % 2 == 0 else (yardstick, ours)
+                a = run(measure, first, input_path)
+                b = run(measure, second, input_path)
+                if a[3] != b[3]:
+                    sys.exit(f"{shape}: the outputs differ")
+                o, t = (a, b) if first == ours else (b, a)
+                mine.append(o)
+                theirs.append(t)
+                floors.append(run(measure, floor, input_path, str(o[3][0])))
+            ratio = statistics.median(t[0] / o[0] for o, t in zip(mine, theirs))
+            to_floor = statistics.median(o[0] / f[0] for o, f in zip(mine, floors))
+            rss = max(o[2] for o in mine)
+            print(f"| {shape} | `{example}` | {statistics.median(o[0] for o in mine):.3f} s "
+                  f"| {statistics.median(t[0] for t in theirs):.3f} s | {ratio:.1f} "
+                  f"| {statistics.median(f[0] for f in floors):.3f} s | {to_floor:.1f} "
+                  f"| {rss / 2**20:.1f} MiB | {bound / 2**20:.1f} MiB {'ok' if rss <= bound else 'EXCEEDED'} |",
+                  flush=True)
 
 
 def main():
@@ -37,6 +88,8 @@ def main():
     parser.add_argument("--sizes", type=int, nargs="+", default=[1000, 3000])
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
+    parser.add_argument("--shapes", action="store_true", help="compare the shapes of numbers at one n")
+    parser.add_argument("--shapes-n", type=int, default=3000)
     args = parser.parse_args()
 
     build(args.build_dir)
@@ -44,13 +97,15 @@ def main():
     yardstick = os.path.join(args.build_dir, "bench", "stdio_yardstick")
     generator = os.path.join(args.build_dir, "bench", "generate_matrix")
     measure = os.path.join(args.build_dir, "bench", "measure")
+    if args.shapes:
+        shapes_table(args, ours, yardstick, generator, measure, os.path.join(args.build_dir, "bench", "io_floor"))
+        return
 
     results = {}
     with tempfile.TemporaryDirectory() as scratch:
         for n in args.sizes:
             input_path = os.path.join(scratch, f"matrix{n}.txt")
-            with open(input_path, "wb") as answers:
-                subprocess.run([generator, str(n)], stdout=answers, check=True)
+            generate(generator, n, "fixed", input_path)
             samples = {ours: [], yardstick: []}
             for pair in range(args.pairs):
                 order = [ours, yardstick] if pair % 2 == 0 else [yardstick, ours]

@@ -1,7 +1,7 @@
 // Runs a program in a session of its own (so it has no terminal and waits for
 // no key) with standard input from a file and standard output into a pipe,
-// and prints its CPU seconds, wall seconds, peak resident bytes and a hash of
-// all it wrote. Forked from this small process, the child's peak is its own
+// and prints its CPU seconds, wall seconds, peak resident bytes, and the
+// length and a hash of all it wrote. Forked from this small process, the child's peak is its own
 // and not that of a large parent; the hashing is this process's CPU time,
 // not the child's.
 #include <chrono>
@@ -77,6 +77,7 @@ int main(int argc, char **argv)
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    std::printf("%.6f %.6f %ld %016llx\n", cpu, wall, usage.ru_maxrss * 1024L, static_cast<unsigned long long>(hash));
+    std::printf("%.6f %.6f %ld %llu %016llx\n", cpu, wall, usage.ru_maxrss * 1024L,
+                static_cast<unsigned long long>(total), static_cast<unsigned long long>(hash));
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -3,6 +3,8 @@
 // a large buffer and once through a tiny one (its size from the first byte),
 // and both reads must agree answer by answer. Every float taken must be what
 // strtof makes of the same text, and must format as snprintf formats it.
+// Wherever the fast path takes an answer from the buffer, the full scan of
+// the same bytes must give the same float and end at the same byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,30 @@ int discard(void *, const char *, std::size_t)
     return 0;
 }
 
+// The fast path on the bytes at start, against the full scan of them.
+void compare_fast_with_full(const std::uint8_t *data, std::size_t size, std::size_t start)
+{
+    const char *text = reinterpret_cast<const char *>(data);
+    const char *p = text + start;
+    float fast;
+    if (!scan_buffered_decimal(p, text + size, fast))
+        return;
+    byte_source source{data + start, size - start, 0};
+    console io;
+    open_console(io, read_bytes, &source, 1 << 16, discard, nullptr, 64);
+    float_answer full = scan_float_in_full(io.in);
+    std::size_t full_end = start + source.offset - (io.in.length - io.in.position);
+    std::uint32_t fast_bits, full_bits;
+    std::memcpy(&fast_bits, &fast, sizeof fast_bits);
+    std::memcpy(&full_bits, &full.value, sizeof full_bits);
+    if (full.status != scan_status::ok || fast_bits != full_bits || full_end != static_cast<std::size_t>(p - text)) {
+        std::fprintf(stderr, "fast path on \"%.*s\" gave %08x ending at %zu, the full scan %08x ending at %zu\n",
+                     static_cast<int>(full_end - start), text + start, fast_bits,
+                     static_cast<std::size_t>(p - text), full_bits, full_end);
+        std::abort();
+    }
+}
+
 struct answer {
     scan_status status;
     std::uint32_t bits;
@@ -56,6 +82,8 @@ std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::si
     answers.push_back({first.status, 0, first.value, position()});
     while (answers.back().status == scan_status::ok && answers.size() < 4096) {
         std::size_t start = position();
+        if (check)
+            compare_fast_with_full(data, size, start);
         float_answer a = scan_float(io.in);
         std::uint32_t bits;
         std::memcpy(&bits, &a.value, sizeof bits);

@@ -119,9 +119,23 @@ bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
 }
 
 // Each row's "A(i," is made once; the prompts of the row copy it in one
-// fixed block of 16 bytes, which the array and the output's reserve allow.
+// fixed block, and the column number after it in one word where it fits.
+constexpr std::size_t prefix_copy = 16;
+// "A(", the ten digits of the largest row number, ",".
+constexpr std::size_t longest_prefix = 2 + 10 + 1;
+constexpr std::size_t counter_word = 8;
+// The ten digits of the largest column number, when they do not fit the word.
+constexpr std::size_t longest_column = 10;
+constexpr std::size_t prompt_end = 2;
+static_assert(longest_prefix <= prefix_copy, "the copy takes the whole prefix");
+static_assert(counter_word == sizeof(std::uint64_t), "the counter's digits are one word");
+static_assert(longest_prefix + (counter_word > longest_column ? counter_word : longest_column) + prompt_end <=
+                  output_item_reserve,
+              "a prompt fits the room reserved for one item");
+
 struct row_prefix {
-    char text[32];
+    // Room for the copy, which reads past the prefix itself.
+    char text[prefix_copy];
     std::size_t length;
 };
 
@@ -145,16 +159,17 @@ struct column_counter {
 
 void set_counter(column_counter &counter, std::uint32_t value)
 {
+    // format_small_unsigned may write up to 10 bytes.
     char text[16] = {};
     counter.value = value;
     counter.length = format_small_unsigned(text, value);
-    std::memcpy(&counter.digits, text, 8);
+    std::memcpy(&counter.digits, text, counter_word);
 }
 
 void advance_counter(column_counter &counter)
 {
     std::size_t last = counter.length - 1;
-    if (counter.length <= 8 && ((counter.digits >> (8 * last)) & 0xff) != '9' && little_endian()) {
+    if (counter.length <= counter_word && ((counter.digits >> (8 * last)) & 0xff) != '9' && little_endian()) {
         counter.digits += std::uint64_t{1} << (8 * last);
         ++counter.value;
     } else {
@@ -165,14 +180,14 @@ void advance_counter(column_counter &counter)
 // Writes at at, which has output_item_reserve bytes of room; returns the end.
 char *put_prompt(char *at, const row_prefix &prefix, const column_counter &column)
 {
-    std::memcpy(at, prefix.text, 16);
+    std::memcpy(at, prefix.text, prefix_copy);
     char *end = at + prefix.length + column.length;
-    if (column.length <= 8)
-        std::memcpy(at + prefix.length, &column.digits, 8);
+    if (column.length <= counter_word)
+        std::memcpy(at + prefix.length, &column.digits, counter_word);
     else
         format_small_unsigned(at + prefix.length, column.value);
-    std::memcpy(end, ")=", 2);
-    return end + 2;
+    std::memcpy(end, ")=", prompt_end);
+    return end + prompt_end;
 }
 
 std::string element_name(std::int32_t row, std::int32_t column)
@@ -208,7 +223,7 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
                     return write_failure(out);
             }
             at = put_prompt(at, prefix, column);
-            if (scan_short_decimal(p, end, row[j]))
+            if (scan_buffered_decimal(p, end, row[j]))
                 break;
             out.length = static_cast<std::size_t>(at - out_base);
             in.position = static_cast<std::size_t>(p - in_base);

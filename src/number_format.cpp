@@ -36,9 +36,13 @@ char *write_unsigned_backward(char *end, std::uint64_t value)
 // of the numbers written vary, and branches on them would mispredict.
 std::uint64_t eight_digits(std::uint32_t value)
 {
-    std::uint64_t high = value / 10000, low = value % 10000;
-    // Four pairs of digits, one a 16-bit lane.
-    std::uint64_t pairs = (high / 100) | ((high % 100) << 16) | ((low / 100) << 32) | ((low % 100) << 48);
+    std::uint64_t high = value / 10000;
+    // Two halves of four digits, one a 32-bit lane, then four pairs of
+    // digits, one a 16-bit lane: x * 5243 >> 19 is x / 100 for every half x
+    // below 10^4, and its product stays within the lane.
+    std::uint64_t halves = high | ((value - high * 10000) << 32);
+    std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007f0000007fULL;
+    std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
     // x * 103 >> 10 is x / 10 for every pair x below 100.
     std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000fULL;
     std::uint64_t ones = pairs - tens * 10;
@@ -81,7 +85,11 @@ std::uint64_t tenths_of_small(float value)
 {
     const double two_52 = 4503599627370496.0;
     double scaled = std::fabs(static_cast<double>(value)) * 10.0;
-    return static_cast<std::uint64_t>((scaled + two_52) - two_52);
+    // The sum lies in [2^52, 2^53): its fraction bits are the integer.
+    double rounded = scaled + two_52;
+    std::uint64_t bits;
+    std::memcpy(&bits, &rounded, sizeof bits);
+    return bits & ((std::uint64_t{1} << 52) - 1);
 }
 
 // printf's "%.1f" of the value widened to double, ending just before end;
@@ -148,9 +156,9 @@ std::size_t format_fixed1(char *out, float value, int width)
     if (exponent_bits < 150 && wanted <= 16 && little_endian()) {
         std::uint64_t tenths = tenths_of_small(value);
         std::uint64_t digits = eight_digits(static_cast<std::uint32_t>(tenths));
-        // At least one digit stands before the point.
-        int zeros = digits ? lowest_set_byte(digits) : 6;
-        zeros = zeros > 6 ? 6 : zeros;
+        // At least one digit stands before the point: the bit set in byte
+        // 6 caps the count of leading zeros there, and spares a branch for 0.
+        int zeros = lowest_set_byte(digits | (std::uint64_t{1} << 48));
         std::size_t whole = static_cast<std::size_t>(7 - zeros);
         std::size_t negative = bits >> 31;
         std::size_t length = negative + whole + 2;
@@ -162,7 +170,8 @@ std::size_t format_fixed1(char *out, float value, int width)
         std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
         std::memcpy(out + field - 2 - whole, &text, 8);
         out[field - 2] = '.';
-        out[field - 1] = static_cast<char>('0' + tenths % 10);
+        // The tenth is the last of the eight digits.
+        out[field - 1] = static_cast<char>('0' + (digits >> 56));
         return field;
     }
     char text[fixed1_max_length];

@@ -52,7 +52,10 @@ inline bool is_space(int c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+inline bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
 inline float with_sign(float magnitude, bool negative)
 {
@@ -64,101 +67,267 @@ inline float with_sign(float magnitude, bool negative)
     return magnitude;
 }
 
-// An answer of an optional sign and up to 8 digits and points, followed by
-// white space, read as one word of eight bytes: no branch depends on how many
-// digits there are (they vary from answer to answer, and such branches
-// mispredict), and the start of the next answer is known after a few steps.
-// Needs 10 readable bytes at p; false where the answer is anything else.
-inline bool scan_word_decimal(const char *&p, float &value)
+// A decimal answer as the fast path takes it: significand * 10^exponent.
+struct decimal_parts {
+    std::uint64_t significand;
+    int exponent;
+    bool negative;
+};
+
+// Nineteen digits always fit 64 bits; more go to the full scan.
+constexpr int significand_digits = 19;
+// A longer exponent is left to the full scan, which saturates it.
+constexpr int exponent_digits = 4;
+
+constexpr std::uint64_t powers_of_ten_u64[significand_digits + 1] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
+
+// The digits at p, up to 8 of them, as a number, in one word: no branch
+// depends on how many there are (they vary from answer to answer, and such
+// branches mispredict). Needs 8 readable bytes at p.
+inline int take_word_of_digits(const char *p, std::uint64_t &value)
 {
-    // The sign is found in the word itself: a separate load of it would make
-    // every answer wait for one more load before the next could start.
-    std::uint64_t first, ninth = static_cast<unsigned char>(p[8]);
-    std::memcpy(&first, p, 8);
-    unsigned char lead = static_cast<unsigned char>(first);
-    bool negative = lead == '-';
-    bool sign = negative || lead == '+';
-    std::uint64_t keep_sign = static_cast<std::uint64_t>(sign) - 1;
-    std::uint64_t word = (first & keep_sign) | (((first >> 8) | (ninth << 56)) & ~keep_sign);
-    const char *body = p + sign;
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
     std::uint64_t values = word ^ every_byte('0');
     // A digit has a clear high nibble, and a low nibble that stays below 16
     // when 6 is added.
-    std::uint64_t not_digit = (values & every_byte(0xf0)) | (((values & every_byte(0x0f)) + every_byte(6)) & every_byte(0x10));
+    std::uint64_t not_digit =
+        (values & every_byte(0xf0)) | (((values & every_byte(0x0f)) + every_byte(6)) & every_byte(0x10));
+    std::uint64_t stops = ~zero_bytes(not_digit) & every_byte(0x80);
+    int count = stops ? lowest_set_byte(stops) : 8;
+    if (count == 0)
+        return 0;
+    // The digits move to the high bytes with zeros before them, and are
+    // combined in pairs, fours and then eight.
+    std::uint64_t digits = values << (8 * (8 - count));
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000ff000000ffULL) * (100 + (1000000ULL << 32))) +
+              (((digits >> 16) & 0x000000ff000000ffULL) * (1 + (10000ULL << 32)))) >>
+             32;
+    value = digits;
+    return count;
+}
+
+// An answer whose sign, digits and point, at most one, end inside the nine
+// bytes at p, as most answers do: taken in one step, where two runs of
+// digits take two. The sign is found in the word itself: a separate load of
+// it would make every answer wait for one more load before the next could
+// start. Needs 9 readable bytes at p; false, taking nothing, for anything
+// else, hexadecimal included.
+inline bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count, int &fraction)
+{
+    std::uint64_t first, ninth = static_cast<unsigned char>(p[8]);
+    std::memcpy(&first, p, 8);
+    unsigned char lead = static_cast<unsigned char>(first);
+    parts.negative = lead == '-';
+    bool sign = parts.negative || lead == '+';
+    std::uint64_t keep_sign = static_cast<std::uint64_t>(sign) - 1;
+    std::uint64_t word = (first & keep_sign) | (((first >> 8) | (ninth << 56)) & ~keep_sign);
+    if (((word & 0xffff) | 0x2000) == ('0' | ('x' << 8)))
+        return false;
+    std::uint64_t values = word ^ every_byte('0');
+    // A digit has a clear high nibble, and a low nibble that stays below 16
+    // when 6 is added.
+    std::uint64_t not_digit =
+        (values & every_byte(0xf0)) | (((values & every_byte(0x0f)) + every_byte(6)) & every_byte(0x10));
     std::uint64_t points = zero_bytes(word ^ every_byte('.'));
     std::uint64_t stops = ~(zero_bytes(not_digit) | points) & every_byte(0x80);
     if (stops == 0)
         return false;
+    // At most 7, as a stop lies inside the word: every shift below is
+    // less than 64.
     int length = lowest_set_byte(stops);
-    unsigned char stop = static_cast<unsigned char>(body[length]);
-    if (!is_space(stop))
-        return false;
-    // Bytes below the stop, and the point among them, if any.
-    std::uint64_t below = length ? ~0ULL >> (64 - 8 * length) : 0;
-    points &= below;
+    points &= (std::uint64_t{1} << (8 * length)) - 1;
     if (points & (points - 1))
         return false;
     int point = points ? lowest_set_byte(points) : length;
-    int count = length - (points != 0);
+    count = length - (points != 0);
     if (count == 0)
         return false;
     // The digits close up over the point, move to the high bytes with zeros
     // before them, and are combined in pairs, fours and then eight.
-    std::uint64_t before_point = point ? ~0ULL >> (64 - 8 * point) : 0;
+    std::uint64_t before_point = (std::uint64_t{1} << (8 * point)) - 1;
     std::uint64_t digits = (values & before_point) | ((values >> 8) & ~before_point);
     digits <<= 8 * (8 - count);
     digits = digits * 10 + (digits >> 8);
     digits = (((digits & 0x000000ff000000ffULL) * (100 + (1000000ULL << 32))) +
               (((digits >> 16) & 0x000000ff000000ffULL) * (1 + (10000ULL << 32)))) >>
              32;
-    if (digits > (1u << 24))
+    parts.significand = digits;
+    // With no point, point is length and count too.
+    fraction = count - point;
+    p += sign + length;
+    return true;
+}
+
+// Adds the run of digits at p to the significand and moves p past it.
+// false when the significand would take more than 19 digits.
+inline bool take_digit_run(const char *&p, const char *end, std::uint64_t &significand, int &count)
+{
+    if (little_endian()) {
+        while (end - p >= 8) {
+            std::uint64_t run;
+            int n = take_word_of_digits(p, run);
+            if (n == 0)
+                return true;
+            if (significand >= powers_of_ten_u64[significand_digits - n])
+                return false;
+            significand = significand * powers_of_ten_u64[n] + run;
+            p += n;
+            count += n;
+            if (n < 8)
+                return true;
+        }
+    }
+    for (; p < end && is_digit(static_cast<unsigned char>(*p)); ++p, ++count) {
+        if (significand >= powers_of_ten_u64[significand_digits - 1])
+            return false;
+        significand = significand * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    return true;
+}
+
+// The one place that says which answers the fast path takes: an optional
+// sign, digits with an optional point, an optional exponent, with the byte
+// after them in the buffer, so that the answer cannot go on in the next
+// block. Whatever else it meets is left untouched for the full scan, which
+// knows every rule: hexadecimal, inf and nan, more digits than fit, an
+// exponent that only starts ("1e", "1e+"), a second point.
+// p moves past the answer when it is taken.
+inline bool take_decimal(const char *&p, const char *end, decimal_parts &parts)
+{
+    const char *q = p;
+    int count, fraction;
+    if (!(end - q >= 9 && little_endian() && take_word_mantissa(q, parts, count, fraction))) {
+        parts.negative = *q == '-';
+        q += *q == '-' || *q == '+';
+        if (end - q >= 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X'))
+            return false;
+        parts.significand = 0;
+        count = fraction = 0;
+        if (!take_digit_run(q, end, parts.significand, count) || q == end)
+            return false;
+        if (*q == '.') {
+            ++q;
+            if (!take_digit_run(q, end, parts.significand, fraction) || q == end)
+                return false;
+            count += fraction;
+        }
+    }
+    if (count == 0)
         return false;
-    int fraction = points ? length - point - 1 : 0;
-    value = with_sign(static_cast<float>(digits) / powers_of_ten[fraction], negative);
-    p = body + length;
+    int exponent = 0;
+    if ((*q | 0x20) == 'e') {
+        ++q;
+        bool negative_exponent = q < end && *q == '-';
+        q += q < end && (*q == '-' || *q == '+');
+        const char *first = q;
+        while (q < end && is_digit(static_cast<unsigned char>(*q)) && q - first <= exponent_digits)
+            exponent = exponent * 10 + (*q++ - '0');
+        if (q == first || q - first > exponent_digits || q == end)
+            return false;
+        exponent = negative_exponent ? -exponent : exponent;
+    }
+    if (*q == '.')
+        return false;
+    parts.exponent = exponent - fraction;
+    p = q;
+    return true;
+}
+
+// The powers of ten a float's decimal answer can need with up to 19 digits,
+// each the double nearest to it.
+constexpr int least_power_of_ten = -64;
+constexpr int greatest_power_of_ten = 38;
+constexpr double double_powers_of_ten[] = {
+    1e-64, 1e-63, 1e-62, 1e-61, 1e-60, 1e-59, 1e-58, 1e-57, 1e-56, 1e-55, 1e-54, 1e-53, 1e-52, 1e-51,
+    1e-50, 1e-49, 1e-48, 1e-47, 1e-46, 1e-45, 1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37,
+    1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23,
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,
+    1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25,
+    1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38
+};
+static_assert(sizeof double_powers_of_ten / sizeof double_powers_of_ten[0] ==
+                  greatest_power_of_ten - least_power_of_ten + 1,
+              "one power for each exponent");
+
+// The bits of a double below a float's last bit, where the double lies in
+// the range of normal floats.
+constexpr int bits_below_float = 52 - 23;
+// How far, in units of its last bit, the double may lie from the exact
+// value: the significand, the power of ten and their product are each
+// rounded once, so at most about 3; the margin is generous.
+constexpr std::uint64_t double_error_margin = 16;
+
+// The value correctly rounded to a float, as the C library would give it;
+// false where that takes more than this shortcut can settle. A double near
+// enough to the exact value rounds to the same float, unless the exact
+// value is that near a halfway point between two floats: that case, and
+// results beyond the normal floats, are left to the full scan.
+inline bool decimal_to_float(const decimal_parts &parts, float &value)
+{
+    if (parts.significand == 0) {
+        value = with_sign(0.0f, parts.negative);
+        return true;
+    }
+    unsigned power = static_cast<unsigned>(parts.exponent - least_power_of_ten);
+    if (power > greatest_power_of_ten - least_power_of_ten)
+        return false;
+    double d = static_cast<double>(parts.significand) * double_powers_of_ten[power];
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    // The biased exponents of the normal floats but the last binade, where
+    // the float could round up to infinity.
+    std::uint64_t binade = (bits >> 52) - (1023 - 126);
+    if (binade >= 126 + 127)
+        return false;
+    std::uint64_t below = bits & ((std::uint64_t{1} << bits_below_float) - 1);
+    std::uint64_t half = std::uint64_t{1} << (bits_below_float - 1);
+    if (below - (half - double_error_margin) <= 2 * double_error_margin)
+        return false;
+    value = with_sign(static_cast<float>(d), parts.negative);
     return true;
 }
 
 } // namespace scan_detail
 
-// Most answers are short plain decimals lying whole in the buffer. With at
-// most 9 digits, a value up to 2^24 and a power of ten up to 10^9 are exact
-// floats, so one division rounds exactly as the C library would. Anything
-// else is left untouched for the full scan.
-// p moves past the white space before the answer, and past the answer when
-// it is taken.
-inline bool scan_short_decimal(const char *&p, const char *end, float &value)
+// Most answers are decimals lying whole in the buffer: they are read and
+// converted here, without a copy; anything else is left untouched for the
+// full scan. p moves past the white space before the answer, and past the
+// answer when it is taken.
+inline bool scan_buffered_decimal(const char *&p, const char *end, float &value)
 {
     using namespace scan_detail;
     while (p < end && is_space(static_cast<unsigned char>(*p)))
         ++p;
     if (p == end)
         return false;
-    if (end - p >= 10 && little_endian() && scan_word_decimal(p, value))
-        return true;
     const char *q = p;
-    bool negative = *q == '-';
-    q += *q == '-' || *q == '+';
-    const char *first = q;
-    std::uint32_t digits = 0;
-    while (q < end && *q >= '0' && *q <= '9' && q - first < 10)
-        digits = digits * 10 + static_cast<std::uint32_t>(*q++ - '0');
-    std::ptrdiff_t whole = q - first;
-    std::ptrdiff_t fraction = 0;
-    bool point = q < end && *q == '.';
-    if (point) {
-        first = ++q;
-        while (q < end && *q >= '0' && *q <= '9' && q - first < 10)
-            digits = digits * 10 + static_cast<std::uint32_t>(*q++ - '0');
-        fraction = q - first;
-    }
-    // At the end of the buffer the answer may go on in the next block.
-    if (q == end || whole + fraction == 0 || whole + fraction > 9 || *q == 'e' || *q == 'E' || *q == '.' ||
-        (*q >= '0' && *q <= '9') || digits > (1u << 24))
+    decimal_parts parts;
+    if (!take_decimal(q, end, parts) || !decimal_to_float(parts, value))
         return false;
-    if ((*q == 'x' || *q == 'X') && whole == 1 && !point && q[-1] == '0')
-        return false;
-    value = with_sign(static_cast<float>(digits) / powers_of_ten[fraction], negative);
     p = q;
     return true;
 }
@@ -168,7 +337,7 @@ inline float_answer scan_float(text_input &in)
 {
     const char *p = in.data.data() + in.position;
     float_answer answer;
-    bool taken = scan_short_decimal(p, in.data.data() + in.length, answer.value);
+    bool taken = scan_buffered_decimal(p, in.data.data() + in.length, answer.value);
     in.position = static_cast<std::size_t>(p - in.data.data());
     if (!taken)
         return scan_float_in_full(in);

@@ -391,6 +391,73 @@ TEST(scan_float, random_tokens_agree_with_c_library)
     }
 }
 
+// Numbers as programs print them, and decimals within a hair of a halfway
+// point between two floats, where a conversion through double could round
+// twice.
+std::string program_token(std::mt19937 &random, int shape)
+{
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> magnitude(-45, 38);
+    double value = unit(random) * std::pow(10.0, magnitude(random));
+    char text[96];
+    switch (shape) {
+    case 0:
+        std::snprintf(text, sizeof text, "%.3f", unit(random) * 1000);
+        break;
+    case 1:
+        std::snprintf(text, sizeof text, "%ld", static_cast<long>(random() % 20000000) - 10000000);
+        break;
+    case 2:
+        std::snprintf(text, sizeof text, "%.8e", value);
+        break;
+    case 3:
+        std::snprintf(text, sizeof text, "%.18E", value);
+        break;
+    case 4:
+        std::snprintf(text, sizeof text, "%.17g", value);
+        break;
+    case 5:
+        std::snprintf(text, sizeof text, "%.6g", value);
+        break;
+    default: {
+        // The exact halfway point between a float and the next, written out
+        // to 9 to 30 digits, so that it lands on, just below or just above it.
+        std::uint32_t bits = static_cast<std::uint32_t>(random()) & 0x7f7fffffu;
+        float low;
+        std::memcpy(&low, &bits, sizeof low);
+        double halfway = (static_cast<double>(low) + static_cast<double>(std::nextafter(low, std::numeric_limits<float>::infinity()))) / 2;
+        std::snprintf(text, sizeof text, "%.*e", 8 + static_cast<int>(random() % 22), halfway);
+        break;
+    }
+    }
+    return text;
+}
+
+TEST(scan_float, numbers_as_programs_write_them_agree_with_c_library)
+{
+    SKIP_UNLESS_GLIBC();
+    const char *shapes[] = {"fixed", "integer", "%.8e", "%.18E", "%.17g", "%.6g", "near halfway"};
+    std::mt19937 random(3443);
+    for (int shape = 0; shape < 7; ++shape) {
+        int failures = 0;
+        for (int i = 0; i < 150000 && failures < 10; ++i) {
+            // Inside the buffer, at its very end, and in an empty buffer.
+            std::string text = program_token(random, shape) + (i % 2 ? "" : "\n   ");
+            float_result ours = scan_float_text(text, 64, i % 3 != 0);
+            float theirs = 0;
+            int consumed = -1;
+            int converted = std::sscanf(text.c_str(), "%f%n", &theirs, &consumed);
+            if (ours.status != scan_status::ok || converted != 1 || ours.bits != bits_of(theirs) ||
+                ours.consumed != static_cast<std::size_t>(consumed)) {
+                ++failures;
+                ADD_FAILURE() << shapes[shape] << " input: \"" << text << "\": ours 0x" << std::hex << ours.bits
+                              << std::dec << " took " << ours.consumed << "; sscanf 0x" << std::hex
+                              << bits_of(theirs) << std::dec << " took " << consumed;
+            }
+        }
+    }
+}
+
 TEST(scan_int, random_tokens_agree_with_c_library)
 {
     SKIP_UNLESS_GLIBC();
