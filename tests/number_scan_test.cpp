@@ -466,9 +466,9 @@ TEST(scan_int, random_tokens_agree_with_c_library)
     for (int i = 0; i < 300000 && failures < 10; ++i) {
         std::string text = random_token(random);
         int_result ours = scan_int_text(text, 64);
-        long theirs_value = 0;
+        long long theirs_value = 0;
         int theirs_consumed = -1;
-        int converted = std::sscanf(text.c_str(), "%li%n", &theirs_value, &theirs_consumed);
+        int converted = std::sscanf(text.c_str(), "%lli%n", &theirs_value, &theirs_consumed);
         std::string theirs_taken = converted == 1 ? text.substr(0, static_cast<std::size_t>(theirs_consumed)) : "";
         bool agrees;
         if (ours.status == scan_status::ok)

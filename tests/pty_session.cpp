@@ -46,7 +46,8 @@ bool pty_session::start(const pty_options &options)
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
         if (options.address_space) {
-            struct rlimit limit {options.address_space, options.address_space};
+            rlim_t bytes = static_cast<rlim_t>(options.address_space);
+            struct rlimit limit {bytes, bytes};
             setrlimit(RLIMIT_AS, &limit);
         }
         if (options.raw) {

@@ -44,7 +44,8 @@ program_run run_program(const program_options &options)
     if (pid == 0) {
         setsid();
         if (options.address_space) {
-            struct rlimit limit {options.address_space, options.address_space};
+            rlim_t bytes = static_cast<rlim_t>(options.address_space);
+            struct rlimit limit {bytes, bytes};
             setrlimit(RLIMIT_AS, &limit);
         }
         if (options.input_path.empty())
@@ -57,6 +58,10 @@ program_run run_program(const program_options &options)
             dup2(open(options.output_path.c_str(), O_WRONLY), 1);
         dup2(err[1], 2);
         std::vector<char *> argv;
+#ifdef ROW_EXTREMES_EMULATOR
+        if (options.command.empty())
+            argv.push_back(const_cast<char *>(ROW_EXTREMES_EMULATOR));
+#endif
         if (options.command.empty())
             argv.push_back(const_cast<char *>(ROW_EXTREMES_PATH));
         for (const auto &a : options.command)
