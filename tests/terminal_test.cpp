@@ -22,32 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include "line_ends.h"
 #include "pty_session.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 constexpr int timeout_ms = 15000;
-
-std::string without_carriage_returns(std::string text)
-{
-    std::string result;
-    for (char c : text)
-        if (c != '\r')
-            result += c;
-    return result;
-}
-
-std::string with_carriage_returns(const std::string &text)
-{
-    std::string result;
-    for (char c : text) {
-        if (c == '\n')
-            result += '\r';
-        result += c;
-    }
-    return result;
-}
 
 bool same_settings(const termios &a, const termios &b)
 {
@@ -94,7 +75,7 @@ protected:
     void converse(const std::vector<step> &steps)
     {
         for (const step &s : steps) {
-            ASSERT_TRUE(expect(with_carriage_returns(s.shown))) << "never shown: " << s.shown << "; shown: " << output;
+            ASSERT_TRUE(expect(with_crlf(s.shown))) << "never shown: " << s.shown << "; shown: " << output;
             EXPECT_TRUE(type(s.typed));
         }
     }
@@ -102,7 +83,7 @@ protected:
     // Ends a complete run: the report, the pause, a key, status 0.
     void expect_report_then_key(const char *last_line)
     {
-        ASSERT_TRUE(expect(with_carriage_returns(last_line))) << output;
+        ASSERT_TRUE(expect(with_crlf(last_line))) << output;
         ASSERT_TRUE(waiting_for_key());
         EXPECT_TRUE(type("k"));
         ASSERT_TRUE(wait_exit());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "line_ends.h"
 #include "piped_cases.h"
 #include "run_program.h"
 
@@ -23,17 +24,6 @@ public:
 };
 
 const auto *const wine = ::testing::AddGlobalTestEnvironment(new wine_environment);
-
-std::string with_crlf(const std::string &text)
-{
-    std::string result;
-    for (char c : text) {
-        if (c == '\n')
-            result += '\r';
-        result += c;
-    }
-    return result;
-}
 
 program_run run_windows(const std::string &input)
 {
