@@ -195,6 +195,32 @@ std::string element_name(std::int32_t row, std::int32_t column)
     return "A(" + std::to_string(row + 1LL) + "," + std::to_string(column + 1LL) + ")";
 }
 
+// The answer for element (i, j) that the fast path left: the full scan, and
+// at a terminal the prompt again after each wrong answer. Apart from the
+// loop over the elements, so that the loop stays small.
+std::string take_answer_in_full(console &io, float &element, std::int32_t i, std::int32_t j,
+                                const row_prefix &prefix, const column_counter &column)
+{
+    for (;;) {
+        float_answer answer = scan_float_in_full(io.in);
+        std::string failure;
+        if (answer.status != scan_status::ok) {
+            failure = element_name(i, j) + ": " + answer_failure(io.in, answer.status, answer.text);
+            if (!may_ask_again(io, answer.status))
+                return failure;
+            refuse_answer(io, failure);
+        }
+        if (io.out.error)
+            return write_failure(io.out);
+        if (answer.status == scan_status::ok) {
+            element = answer.value;
+            return {};
+        }
+        char *at = reserve_output(io.out, output_item_reserve);
+        io.out.length = static_cast<std::size_t>(put_prompt(at, prefix, column) - io.out.data.data());
+    }
+}
+
 // Prompts for and reads the elements of row i. The write and read positions
 // stay in locals: kept in the streams, they would chain every answer to the
 // one before through memory. They go back to the streams before anything
@@ -213,37 +239,25 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
     column_counter column;
     set_counter(column, 1);
     for (std::int32_t j = 0; j < n; ++j, advance_counter(column)) {
-        for (;;) {
-            if (at > limit) {
-                out.length = static_cast<std::size_t>(at - out_base);
-                flush_output(out);
-                at = out_base + out.length;
-                // Typed answers are pointless once the prompts cannot be shown.
-                if (out.error)
-                    return write_failure(out);
-            }
-            at = put_prompt(at, prefix, column);
-            if (scan_buffered_decimal(p, end, row[j]))
-                break;
+        if (at > limit) {
             out.length = static_cast<std::size_t>(at - out_base);
-            in.position = static_cast<std::size_t>(p - in_base);
-            float_answer element = scan_float_in_full(in);
-            if (element.status != scan_status::ok) {
-                std::string failure = element_name(i, j) + ": " + answer_failure(in, element.status, element.text);
-                if (!may_ask_again(io, element.status))
-                    return failure;
-                refuse_answer(io, failure);
-            }
+            flush_output(out);
+            at = out_base + out.length;
+            // Typed answers are pointless once the prompts cannot be shown.
             if (out.error)
                 return write_failure(out);
-            if (element.status == scan_status::ok)
-                row[j] = element.value;
-            at = out_base + out.length;
-            p = in_base + in.position;
-            end = in_base + in.length;
-            if (element.status == scan_status::ok)
-                break;
         }
+        at = put_prompt(at, prefix, column);
+        if (scan_buffered_decimal(p, end, row[j]))
+            continue;
+        out.length = static_cast<std::size_t>(at - out_base);
+        in.position = static_cast<std::size_t>(p - in_base);
+        std::string failure = take_answer_in_full(io, row[j], i, j, prefix, column);
+        if (!failure.empty())
+            return failure;
+        at = out_base + out.length;
+        p = in_base + in.position;
+        end = in_base + in.length;
     }
     out.length = static_cast<std::size_t>(at - out_base);
     in.position = static_cast<std::size_t>(p - in_base);

@@ -46,10 +46,14 @@ float_answer scan_float_in_full(text_input &in);
 
 namespace scan_detail {
 
-// The white space that scanf skips before a number: space, \t \n \v \f \r.
+// The white space that scanf skips before a number: space, \t \n \v \f \r,
+// one bit each of a mask, so that the test is one shift.
 inline bool is_space(int c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    constexpr std::uint64_t spaces = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
+                                     (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\v') |
+                                     (std::uint64_t{1} << '\f') | (std::uint64_t{1} << '\r');
+    return static_cast<unsigned>(c) <= ' ' && ((spaces >> c) & 1);
 }
 
 inline bool is_digit(int c)
@@ -109,12 +113,9 @@ inline int take_word_of_digits(const char *p, std::uint64_t &value)
 {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
+    // Digits become the bytes below 10.
     std::uint64_t values = word ^ every_byte('0');
-    // A digit has a clear high nibble, and a low nibble that stays below 16
-    // when 6 is added.
-    std::uint64_t not_digit =
-        (values & every_byte(0xf0)) | (((values & every_byte(0x0f)) + every_byte(6)) & every_byte(0x10));
-    std::uint64_t stops = ~zero_bytes(not_digit) & every_byte(0x80);
+    std::uint64_t stops = bytes_from_ten(values);
     int count = stops ? lowest_set_byte(stops) : 8;
     if (count == 0)
         return 0;
@@ -142,17 +143,14 @@ inline bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count,
     unsigned char lead = static_cast<unsigned char>(first);
     parts.negative = lead == '-';
     bool sign = parts.negative || lead == '+';
-    std::uint64_t keep_sign = static_cast<std::uint64_t>(sign) - 1;
-    std::uint64_t word = (first & keep_sign) | (((first >> 8) | (ninth << 56)) & ~keep_sign);
+    std::uint64_t after_sign = (first >> 8) | (ninth << 56);
+    std::uint64_t word = sign ? after_sign : first;
     if (((word & 0xffff) | 0x2000) == ('0' | ('x' << 8)))
         return false;
+    // Digits become the bytes below 10, and the point '.' ^ '0'.
     std::uint64_t values = word ^ every_byte('0');
-    // A digit has a clear high nibble, and a low nibble that stays below 16
-    // when 6 is added.
-    std::uint64_t not_digit =
-        (values & every_byte(0xf0)) | (((values & every_byte(0x0f)) + every_byte(6)) & every_byte(0x10));
-    std::uint64_t points = zero_bytes(word ^ every_byte('.'));
-    std::uint64_t stops = ~(zero_bytes(not_digit) | points) & every_byte(0x80);
+    std::uint64_t points = zero_bytes(values ^ every_byte('.' ^ '0'));
+    std::uint64_t stops = bytes_from_ten(values) & ~points;
     if (stops == 0)
         return false;
     // At most 7, as a stop lies inside the word: every shift below is

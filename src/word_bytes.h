@@ -32,6 +32,14 @@ inline int lowest_set_byte(std::uint64_t word)
         ++byte;
     }
     return byte;
+// 0x80 in each byte of x that is 10 or more, exactly: a byte below 0x80
+// reaches bit 7 when 0x76 is added only from 10 on, and carries no further.
+inline std::uint64_t bytes_from_ten(std::uint64_t x)
+{
+    const std::uint64_t low7 = every_byte(0x7f);
+    return (((x & low7) + every_byte(0x76)) | x) & every_byte(0x80);
+}
+
 #endif
 }
 
@@ -40,6 +48,14 @@ inline std::uint64_t zero_bytes(std::uint64_t x)
 {
     const std::uint64_t low7 = every_byte(0x7f);
     return ~(((x & low7) + low7) | x | low7);
+}
+
+// 0x80 in each byte of x that is 10 or more, exactly: a byte below 0x80
+// reaches bit 7 when 0x76 is added only from 10 on, and carries no further.
+inline std::uint64_t bytes_from_ten(std::uint64_t x)
+{
+    const std::uint64_t low7 = every_byte(0x7f);
+    return (((x & low7) + every_byte(0x76)) | x) & every_byte(0x80);
 }
 
 #endif
