@@ -118,24 +118,21 @@ bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
     return true;
 }
 
-// Each row's "A(i," is made once; the prompts of the row copy it in one
-// fixed block, and the column number after it in one word where it fits.
-constexpr std::size_t prefix_copy = 16;
+// A prompt is "A(i," and "j)=", each made once and copied in one fixed
+// block: "A(i," for each row, "j)=" for each column, as the columns are the
+// same in every row (counting them up would cost a mispredicted branch at
+// every tenth column).
+constexpr std::size_t text_copy = 16;
 // "A(", the ten digits of the largest row number, ",".
 constexpr std::size_t longest_prefix = 2 + 10 + 1;
-constexpr std::size_t counter_word = 8;
-// The ten digits of the largest column number, when they do not fit the word.
-constexpr std::size_t longest_column = 10;
-constexpr std::size_t prompt_end = 2;
-static_assert(longest_prefix <= prefix_copy, "the copy takes the whole prefix");
-static_assert(counter_word == sizeof(std::uint64_t), "the counter's digits are one word");
-static_assert(longest_prefix + (counter_word > longest_column ? counter_word : longest_column) + prompt_end <=
-                  output_item_reserve,
-              "a prompt fits the room reserved for one item");
+// The ten digits of the largest column number, ")=".
+constexpr std::size_t longest_column = 10 + 2;
+static_assert(longest_prefix <= text_copy, "the copy takes the whole prefix");
+static_assert(longest_column < text_copy, "the copy takes the whole column, and its last byte is the length");
+static_assert(longest_prefix + text_copy <= output_item_reserve, "a prompt fits the room reserved for one item");
 
 struct row_prefix {
-    // Room for the copy, which reads past the prefix itself.
-    char text[prefix_copy];
+    char text[text_copy];
     std::size_t length;
 };
 
@@ -149,45 +146,34 @@ row_prefix make_row_prefix(std::int32_t row)
     return prefix;
 }
 
-// The column number counts up in decimal text, in a word of eight bytes kept
-// in a register: it costs an addition where a conversion costs divisions.
-struct column_counter {
-    std::uint32_t value;
-    std::uint64_t digits;
-    std::size_t length;
+struct column_text {
+    // The text, then its length in the last byte.
+    char text[text_copy];
 };
 
-void set_counter(column_counter &counter, std::uint32_t value)
+// nullptr when there is no memory for them.
+column_text *make_column_texts(std::int32_t n)
 {
-    // format_small_unsigned may write up to 10 bytes.
-    char text[16] = {};
-    counter.value = value;
-    counter.length = format_small_unsigned(text, value);
-    std::memcpy(&counter.digits, text, counter_word);
-}
-
-void advance_counter(column_counter &counter)
-{
-    std::size_t last = counter.length - 1;
-    if (counter.length <= counter_word && ((counter.digits >> (8 * last)) & 0xff) != '9' && little_endian()) {
-        counter.digits += std::uint64_t{1} << (8 * last);
-        ++counter.value;
-    } else {
-        set_counter(counter, counter.value + 1);
+    auto *columns = static_cast<column_text *>(std::malloc(static_cast<std::size_t>(n) * sizeof(column_text)));
+    if (!columns)
+        return nullptr;
+    for (std::int32_t j = 0; j < n; ++j) {
+        column_text &c = columns[j];
+        std::memset(c.text, 0, text_copy);
+        // format_small_unsigned may write up to 10 bytes.
+        std::size_t length = format_small_unsigned(c.text, static_cast<std::uint32_t>(j) + 1);
+        std::memcpy(c.text + length, ")=", 2);
+        c.text[text_copy - 1] = static_cast<char>(length + 2);
     }
+    return columns;
 }
 
 // Writes at at, which has output_item_reserve bytes of room; returns the end.
-char *put_prompt(char *at, const row_prefix &prefix, const column_counter &column)
+char *put_prompt(char *at, const row_prefix &prefix, const column_text &column)
 {
-    std::memcpy(at, prefix.text, prefix_copy);
-    char *end = at + prefix.length + column.length;
-    if (column.length <= counter_word)
-        std::memcpy(at + prefix.length, &column.digits, counter_word);
-    else
-        format_small_unsigned(at + prefix.length, column.value);
-    std::memcpy(end, ")=", prompt_end);
-    return end + prompt_end;
+    std::memcpy(at, prefix.text, text_copy);
+    std::memcpy(at + prefix.length, column.text, text_copy);
+    return at + prefix.length + static_cast<unsigned char>(column.text[text_copy - 1]);
 }
 
 std::string element_name(std::int32_t row, std::int32_t column)
@@ -199,7 +185,7 @@ std::string element_name(std::int32_t row, std::int32_t column)
 // at a terminal the prompt again after each wrong answer. Apart from the
 // loop over the elements, so that the loop stays small.
 std::string take_answer_in_full(console &io, float &element, std::int32_t i, std::int32_t j,
-                                const row_prefix &prefix, const column_counter &column)
+                                const row_prefix &prefix, const column_text &column)
 {
     for (;;) {
         float_answer answer = scan_float_in_full(io.in);
@@ -225,7 +211,7 @@ std::string take_answer_in_full(console &io, float &element, std::int32_t i, std
 // stay in locals: kept in the streams, they would chain every answer to the
 // one before through memory. They go back to the streams before anything
 // that may write or read them.
-std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
+std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n, const column_text *columns)
 {
     text_output &out = io.out;
     text_input &in = io.in;
@@ -236,9 +222,7 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
     const char *p = in_base + in.position;
     const char *end = in_base + in.length;
     row_prefix prefix = make_row_prefix(i);
-    column_counter column;
-    set_counter(column, 1);
-    for (std::int32_t j = 0; j < n; ++j, advance_counter(column)) {
+    for (std::int32_t j = 0; j < n; ++j) {
         if (at > limit) {
             out.length = static_cast<std::size_t>(at - out_base);
             flush_output(out);
@@ -247,12 +231,12 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
             if (out.error)
                 return write_failure(out);
         }
-        at = put_prompt(at, prefix, column);
+        at = put_prompt(at, prefix, columns[j]);
         if (scan_buffered_decimal(p, end, row[j]))
             continue;
         out.length = static_cast<std::size_t>(at - out_base);
         in.position = static_cast<std::size_t>(p - in_base);
-        std::string failure = take_answer_in_full(io, row[j], i, j, prefix, column);
+        std::string failure = take_answer_in_full(io, row[j], i, j, prefix, columns[j]);
         if (!failure.empty())
             return failure;
         at = out_base + out.length;
@@ -266,7 +250,7 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n)
 
 // The dimension, asked until it is one the matrix can be made with, or the
 // reason the run ends.
-std::string enter_dimension(console &io, square_matrix &matrix)
+std::string enter_dimension(console &io, square_matrix &matrix, column_text *&columns)
 {
     for (;;) {
         put_text(io.out, "Razmernost matricy ");
@@ -274,8 +258,13 @@ std::string enter_dimension(console &io, square_matrix &matrix)
         std::string failure = dimension_failure(io.in, dimension);
         if (io.out.error)
             return failure.empty() ? write_failure(io.out) : failure;
-        if (failure.empty() && allocate_matrix(matrix, static_cast<std::int32_t>(dimension.value)))
-            return {};
+        if (failure.empty() && allocate_matrix(matrix, static_cast<std::int32_t>(dimension.value))) {
+            columns = make_column_texts(matrix.dimension);
+            if (columns)
+                return {};
+            release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
+            matrix = {0, nullptr};
+        }
         if (failure.empty())
             failure = "dimension " + std::to_string(dimension.value) + ": not enough memory for the matrix";
         if (!may_ask_again(io, dimension.status))
@@ -290,15 +279,16 @@ matrix_entry enter_matrix(console &io)
 {
     matrix_entry entry{{0, nullptr}, {}};
     square_matrix matrix{0, nullptr};
-    entry.failure = enter_dimension(io, matrix);
+    column_text *columns = nullptr;
+    entry.failure = enter_dimension(io, matrix, columns);
     if (!entry.failure.empty())
         return entry;
-    for (std::int32_t i = 0; i < matrix.dimension; ++i) {
-        entry.failure = fill_row(io, matrix.rows[i], i, matrix.dimension);
-        if (!entry.failure.empty()) {
-            release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
-            return entry;
-        }
+    for (std::int32_t i = 0; i < matrix.dimension && entry.failure.empty(); ++i)
+        entry.failure = fill_row(io, matrix.rows[i], i, matrix.dimension, columns);
+    std::free(columns);
+    if (!entry.failure.empty()) {
+        release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
+        return entry;
     }
     entry.matrix = matrix;
     return entry;

@@ -132,19 +132,17 @@ inline int take_word_of_digits(const char *p, std::uint64_t &value)
 
 // An answer whose sign, digits and point, at most one, end inside the nine
 // bytes at p, as most answers do: taken in one step, where two runs of
-// digits take two. The sign is found in the word itself: a separate load of
-// it would make every answer wait for one more load before the next could
-// start. Needs 9 readable bytes at p; false, taking nothing, for anything
-// else, hexadecimal included.
+// digits take two. The word is loaded after the sign, at an address chosen
+// without a branch (signs come mixed, and a branch on them would
+// mispredict). Needs 9 readable bytes at p; false, taking nothing, for
+// anything else, hexadecimal included.
 inline bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count, int &fraction)
 {
-    std::uint64_t first, ninth = static_cast<unsigned char>(p[8]);
-    std::memcpy(&first, p, 8);
-    unsigned char lead = static_cast<unsigned char>(first);
+    unsigned char lead = static_cast<unsigned char>(*p);
     parts.negative = lead == '-';
-    bool sign = parts.negative || lead == '+';
-    std::uint64_t after_sign = (first >> 8) | (ninth << 56);
-    std::uint64_t word = sign ? after_sign : first;
+    std::size_t sign = parts.negative || lead == '+';
+    std::uint64_t word;
+    std::memcpy(&word, p + sign, 8);
     if (((word & 0xffff) | 0x2000) == ('0' | ('x' << 8)))
         return false;
     // Digits become the bytes below 10, and the point '.' ^ '0'.
@@ -159,7 +157,9 @@ inline bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count,
     points &= (std::uint64_t{1} << (8 * length)) - 1;
     if (points & (points - 1))
         return false;
-    int point = points ? lowest_set_byte(points) : length;
+    // With no point, the point is taken to stand at the stop; no branch, as
+    // answers with and without a point come mixed.
+    int point = lowest_set_byte(points | (std::uint64_t{1} << (8 * length)));
     count = length - (points != 0);
     if (count == 0)
         return false;
