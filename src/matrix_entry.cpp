@@ -9,7 +9,6 @@
 #include "number_format.h"
 #include "number_scan.h"
 #include "row_extremes.h"
-#include "word_bytes.h"
 
 namespace {
 

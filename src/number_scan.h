@@ -211,7 +211,8 @@ inline bool take_digit_run(const char *&p, const char *end, std::uint64_t &signi
 // after them in the buffer, so that the answer cannot go on in the next
 // block. Whatever else it meets is left untouched for the full scan, which
 // knows every rule: hexadecimal, inf and nan, more digits than fit, an
-// exponent that only starts ("1e", "1e+"), a second point.
+// exponent that only starts ("1e", "1e+"). A second point ends the answer
+// here as it does there.
 // p moves past the answer when it is taken.
 inline bool take_decimal(const char *&p, const char *end, decimal_parts &parts)
 {
@@ -232,9 +233,9 @@ inline bool take_decimal(const char *&p, const char *end, decimal_parts &parts)
                 return false;
             count += fraction;
         }
+        if (count == 0)
+            return false;
     }
-    if (count == 0)
-        return false;
     int exponent = 0;
     if ((*q | 0x20) == 'e') {
         ++q;
@@ -247,8 +248,6 @@ inline bool take_decimal(const char *&p, const char *end, decimal_parts &parts)
             return false;
         exponent = negative_exponent ? -exponent : exponent;
     }
-    if (*q == '.')
-        return false;
     parts.exponent = exponent - fraction;
     p = q;
     return true;
