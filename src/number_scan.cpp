@@ -12,6 +12,7 @@
 
 namespace {
 
+using scan_detail::is_digit;
 using scan_detail::is_space;
 
 // A float is settled by its first 113 significant decimal digits and by
@@ -27,11 +28,6 @@ constexpr long long exponent_limit = 100000;
 // counts digits of the input from overflowing.
 constexpr long long exponent_digits_limit = 1000000000000000LL;
 constexpr int nan_payload_kept = 64;
-
-bool is_digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
 
 int hex_value(int c)
 {
