@@ -298,20 +298,29 @@ void echo_matrix(console &io, const square_matrix &matrix)
     put_text(io.out, "Ishodnaja matrica\n");
     text_output &out = io.out;
     const std::size_t room = fixed1_room(6) + 1;
+    constexpr std::int32_t block = 64;
+    std::uint64_t digits[block];
     for (std::int32_t i = 0; i < matrix.dimension; ++i) {
         const float *row = matrix.rows[i];
         // The write position stays in a local through the row; going through
         // out.length for every field would chain them all through memory.
         char *at = out.data.data() + out.length;
         char *limit = out.data.data() + out.data.size() - room;
-        for (std::int32_t j = 0; j < matrix.dimension; ++j) {
-            if (at > limit) {
-                out.length = static_cast<std::size_t>(at - out.data.data());
-                flush_output(out);
-                at = out.data.data() + out.length;
+        for (std::int32_t first = 0; first < matrix.dimension; first += block) {
+            std::int32_t count = matrix.dimension - first < block ? matrix.dimension - first : block;
+            for (std::int32_t k = 0; k < count; ++k)
+                digits[k] = fixed1_digits(row[first + k]);
+            for (std::int32_t k = 0; k < count; ++k) {
+                if (at > limit) {
+                    out.length = static_cast<std::size_t>(at - out.data.data());
+                    flush_output(out);
+                    at = out.data.data() + out.length;
+                }
+                float value = row[first + k];
+                at += fixed1_in_one_word(value) ? put_fixed1_digits(at, digits[k], value, 6)
+                                                : format_fixed1(at, value, 6);
+                *at++ = ' ';
             }
-            at += format_fixed1(at, row[j], 6);
-            *at++ = ' ';
         }
         out.length = static_cast<std::size_t>(at - out.data.data());
         put_char(out, '\n');

@@ -144,36 +144,50 @@ std::size_t format_small_unsigned(char *out, std::uint32_t value)
     return static_cast<std::size_t>(8 - zeros);
 }
 
-std::size_t format_fixed1(char *out, float value, int width)
+bool fixed1_in_one_word(float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    std::uint32_t exponent_bits = (bits >> 23) & 0xff;
+    return ((bits >> 23) & 0xff) < 150 && little_endian();
+}
+
+std::uint64_t fixed1_digits(float value)
+{
+    return eight_digits(static_cast<std::uint32_t>(tenths_of_small(value)));
+}
+
+std::size_t put_fixed1_digits(char *out, std::uint64_t digits, float value, int width)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
     std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
+    // At least one digit stands before the point: the bit set in byte 6
+    // caps the count of leading zeros there, and spares a branch for 0.
+    int zeros = lowest_set_byte(digits | (std::uint64_t{1} << 48));
+    std::size_t whole = static_cast<std::size_t>(7 - zeros);
+    std::size_t negative = bits >> 31;
+    std::size_t length = negative + whole + 2;
+    std::size_t field = length < wanted ? wanted : length;
+    std::memcpy(out, "                ", 16);
+    // The sign's place holds the first digit when there is no sign: the
+    // digits, stored after it, cover it then. No branch on the sign.
+    out[field - length] = negative ? '-' : ' ';
+    std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
+    std::memcpy(out + field - 2 - whole, &text, 8);
+    out[field - 2] = '.';
+    // The tenth is the last of the eight digits.
+    out[field - 1] = static_cast<char>('0' + (digits >> 56));
+    return field;
+}
+
+std::size_t format_fixed1(char *out, float value, int width)
+{
     // Below 2^23, the usual case, the text has at most 10 characters and is
     // written straight into place with fixed-size stores, over a block of
     // spaces: the digits "whole.tenth" come from one word of eight digits.
-    if (exponent_bits < 150 && wanted <= 16 && little_endian()) {
-        std::uint64_t tenths = tenths_of_small(value);
-        std::uint64_t digits = eight_digits(static_cast<std::uint32_t>(tenths));
-        // At least one digit stands before the point: the bit set in byte
-        // 6 caps the count of leading zeros there, and spares a branch for 0.
-        int zeros = lowest_set_byte(digits | (std::uint64_t{1} << 48));
-        std::size_t whole = static_cast<std::size_t>(7 - zeros);
-        std::size_t negative = bits >> 31;
-        std::size_t length = negative + whole + 2;
-        std::size_t field = length < wanted ? wanted : length;
-        std::memcpy(out, "                ", 16);
-        // The sign's place holds the first digit when there is no sign: the
-        // digits, stored after it, cover it then. No branch on the sign.
-        out[field - length] = negative ? '-' : ' ';
-        std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
-        std::memcpy(out + field - 2 - whole, &text, 8);
-        out[field - 2] = '.';
-        // The tenth is the last of the eight digits.
-        out[field - 1] = static_cast<char>('0' + (digits >> 56));
-        return field;
-    }
+    if (fixed1_in_one_word(value) && width <= 16)
+        return put_fixed1_digits(out, fixed1_digits(value), value, width);
+    std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
     char text[fixed1_max_length];
     char *end = text + sizeof text;
     char *start = format_fixed1_backward(end, value);
