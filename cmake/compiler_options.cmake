@@ -19,6 +19,18 @@ function(row_extremes_apply_options target)
     if(ROW_EXTREMES_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    if(MINGW)
+        # A link time in the program's header would make every build differ.
+        target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+    elseif(NOT ROW_EXTREMES_SANITIZE)
+        # The hardening that Debian's build flags give every package. The
+        # fortified string and I/O functions need the optimizer.
+        target_compile_options(${target} PRIVATE -fstack-protector-strong
+            $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+        if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+            target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now)
+        endif()
+    endif()
     if(ROW_EXTREMES_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
             -fno-omit-frame-pointer)
