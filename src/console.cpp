@@ -17,7 +17,6 @@ void open_console(console &io, read_function read, void *source, std::size_t inp
     io.out.write = write;
     io.out.sink = sink;
     open_error_output(io, write, sink);
-    io.ask_again = false;
 }
 
 void open_error_output(console &io, write_function error_write, void *error_sink)
@@ -35,15 +34,21 @@ void open_standard_console(console &io)
     open_error_output(io, write_standard_error, nullptr);
     // Piped answers end the run at the first wrong one: nobody is there to
     // type a correction, and a script must see the failure.
-    io.ask_again = standard_input_is_terminal();
+    io.in.typed = standard_input_is_terminal();
 }
 
 bool refill_input(text_input &in)
 {
     if (in.ended)
         return false;
-    if (in.prompts)
+    if (in.prompts) {
         flush_output(*in.prompts);
+        if (in.typed && in.prompts->error) {
+            in.ended = true;
+            in.position = in.length = 0;
+            return false;
+        }
+    }
     long count = in.read(in.source, in.data.data(), in.data.size());
     if (count <= 0) {
         in.ended = true;
@@ -84,6 +89,8 @@ void flush_output(text_output &out)
 
 void report_failure(console &io, const std::string &message)
 {
+    if (io.in.typed && prompt_line_open(io))
+        put_char(io.out, '\n');
     flush_output(io.out);
     put_text(io.err, "row_extremes: ");
     put_text(io.err, message.data(), message.size());

@@ -32,6 +32,10 @@ struct text_input {
     // Flushed whenever the next read may block, so the user sees every
     // prompt before answering it, while piped answers cost no extra write.
     text_output *prompts = nullptr;
+    // Someone types the answers, who can correct a wrong one; a read waits
+    // for them, which is pointless once the prompts before it could not be
+    // written.
+    bool typed = false;
     // Where the prompts stood after the last read, and whether what it
     // delivered ended a line: a terminal's cursor is at the start of a line
     // only if both still hold.
@@ -43,8 +47,6 @@ struct console {
     text_input in;
     text_output out;
     text_output err;
-    // Answers are typed by someone who can correct a wrong one.
-    bool ask_again = false;
 };
 
 constexpr std::size_t standard_input_capacity = 1 << 16;
@@ -80,7 +82,8 @@ void flush_output(text_output &out);
 std::string write_failure(const text_output &out);
 
 // One line "row_extremes: message" on the error stream, after everything
-// written before it, so the two streams show in order on a terminal.
+// written before it, so the two streams show in order on a terminal. Where
+// answers are typed, it starts on a line of its own.
 void report_failure(console &io, const std::string &message);
 
 // Drops what is buffered of the current input line, its line break

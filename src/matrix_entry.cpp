@@ -38,21 +38,21 @@ std::string read_failure(const text_input &in)
     return std::string("cannot read standard input: ") + std::strerror(in.error);
 }
 
-// A wrong answer typed at a terminal is asked again; the end of the input,
-// a read error and a write error still end the run.
-bool may_ask_again(const console &io, scan_status status)
+// A wrong answer typed at a terminal is refused and asked again: its
+// message, and the rest of what the terminal has handed over with it, which
+// is the rest of its line in the usual mode. Returns what ends the run
+// instead, or nothing: the end of the input, a read error, any wrong answer
+// that is piped, and output that cannot be written, which at a terminal is
+// why the run ends, whatever was typed or not after the prompts it lost.
+std::string refuse_answer(console &io, scan_status status, const std::string &failure)
 {
-    return io.ask_again && status != scan_status::ended && status != scan_status::read_failed && !io.out.error;
-}
-
-// The message stands on a line of its own, and the rest of the line the
-// wrong answer came in is dropped with it.
-void refuse_answer(console &io, const std::string &failure)
-{
-    if (prompt_line_open(io))
-        put_char(io.out, '\n');
+    if (io.in.typed && io.out.error)
+        return write_failure(io.out);
+    if (!io.in.typed || status == scan_status::ended || status == scan_status::read_failed)
+        return failure;
     report_failure(io, failure);
     drop_buffered_line(io.in);
+    return {};
 }
 
 std::string answer_failure(text_input &in, scan_status status, answer_text &text)
@@ -188,12 +188,11 @@ std::string take_answer_in_full(console &io, float &element, std::int32_t i, std
 {
     for (;;) {
         float_answer answer = scan_float_in_full(io.in);
-        std::string failure;
         if (answer.status != scan_status::ok) {
-            failure = element_name(i, j) + ": " + answer_failure(io.in, answer.status, answer.text);
-            if (!may_ask_again(io, answer.status))
+            std::string failure = refuse_answer(
+                io, answer.status, element_name(i, j) + ": " + answer_failure(io.in, answer.status, answer.text));
+            if (!failure.empty())
                 return failure;
-            refuse_answer(io, failure);
         }
         if (io.out.error)
             return write_failure(io.out);
@@ -255,8 +254,8 @@ std::string enter_dimension(console &io, square_matrix &matrix, column_text *&co
         put_text(io.out, "Razmernost matricy ");
         int_answer dimension = scan_int(io.in);
         std::string failure = dimension_failure(io.in, dimension);
-        if (io.out.error)
-            return failure.empty() ? write_failure(io.out) : failure;
+        if (failure.empty() && io.out.error)
+            return write_failure(io.out);
         if (failure.empty() && allocate_matrix(matrix, static_cast<std::int32_t>(dimension.value))) {
             columns = make_column_texts(matrix.dimension);
             if (columns)
@@ -266,9 +265,9 @@ std::string enter_dimension(console &io, square_matrix &matrix, column_text *&co
         }
         if (failure.empty())
             failure = "dimension " + std::to_string(dimension.value) + ": not enough memory for the matrix";
-        if (!may_ask_again(io, dimension.status))
+        failure = refuse_answer(io, dimension.status, failure);
+        if (!failure.empty())
             return failure;
-        refuse_answer(io, failure);
     }
 }
 

@@ -149,7 +149,7 @@ struct typed_run {
 typed_run enter_typed(const std::string &input)
 {
     string_console s(input, string_console::one_line);
-    s.io.ask_again = true;
+    s.io.in.typed = true;
     typed_run run{enter_matrix(s.io), {}, {}};
     flush_output(s.io.out);
     run.screen = s.screen;
@@ -214,15 +214,54 @@ TEST(enter_matrix, typed_answers_that_end_still_end_the_run)
     EXPECT_EQ(enter_typed("").entry.failure, "dimension: input ended");
 
     string_console s("x\n", string_console::one_line);
-    s.io.ask_again = true;
+    s.io.in.typed = true;
     s.read_error = EIO;
     EXPECT_EQ(enter_matrix(s.io).failure, std::string("dimension: cannot read standard input: ") + std::strerror(EIO));
+}
 
-    string_console full("x\n", string_console::one_line);
-    full.io.ask_again = true;
-    full.write_error = ENOSPC;
-    EXPECT_EQ(enter_matrix(full.io).failure, "dimension: not a number: \"x\"");
-    EXPECT_EQ(full.errors, "");
+// At a terminal, the message that ends the run stands on a line of its own
+// too, as main reports it after the entry.
+TEST(enter_matrix, typed_input_that_ends_is_reported_on_a_line_of_its_own)
+{
+    struct {
+        const char *input;
+        std::string screen;
+    } cases[] = {
+        {"", dimension_prompt + "\nrow_extremes: dimension: input ended\n"},
+        {"2\n1\n", dimension_prompt + "A(1,1)=A(1,2)=\nrow_extremes: A(1,2): input ended\n"},
+        {"2\n1 2 3\n", dimension_prompt + "A(1,1)=A(1,2)=A(2,1)=A(2,2)=\nrow_extremes: A(2,2): input ended\n"},
+        // Ctrl-D after typing, then again: the line was never ended.
+        {"2\n1 2", dimension_prompt + "A(1,1)=A(1,2)=A(2,1)=\nrow_extremes: A(2,1): input ended\n"},
+    };
+    for (const auto &c : cases) {
+        string_console s(c.input, string_console::one_line);
+        s.io.in.typed = true;
+        matrix_entry entry = enter_matrix(s.io);
+        report_failure(s.io, entry.failure);
+        EXPECT_EQ(s.screen, c.screen) << "input: " << c.input;
+    }
+    // Piped, the bytes stay as they were.
+    string_console piped("2\n1\n", string_console::one_line);
+    report_failure(piped.io, enter_matrix(piped.io).failure);
+    EXPECT_EQ(piped.screen, dimension_prompt + "A(1,1)=A(1,2)=row_extremes: A(1,2): input ended\n");
+}
+
+// Prompts that cannot be shown end a typed run before it waits for an
+// answer; piped, the first failure found is reported, as it always was.
+TEST(enter_matrix, typed_run_ends_at_the_first_prompt_that_cannot_be_written)
+{
+    const std::string lost = std::string("cannot write standard output: ") + std::strerror(ENOSPC);
+    for (const char *input : {"2\n1\n2\n3\n4\n", "x\n", ""}) {
+        string_console s(input, string_console::one_line);
+        s.io.in.typed = true;
+        s.write_error = ENOSPC;
+        EXPECT_EQ(enter_matrix(s.io).failure, lost) << "input: " << input;
+        EXPECT_EQ(s.offset, 0u) << "input: " << input;
+        EXPECT_EQ(s.errors, "") << "input: " << input;
+    }
+    string_console piped("x\n", string_console::one_line);
+    piped.write_error = ENOSPC;
+    EXPECT_EQ(enter_matrix(piped.io).failure, "dimension: not a number: \"x\"");
 }
 
 TEST(enter_matrix, piped_wrong_answers_still_end_the_run)

@@ -1,4 +1,7 @@
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,52 @@ TEST(program, write_error_on_standard_output_is_status_1)
         EXPECT_NE(run.err.find("cannot write standard output: No space left on device\n"), std::string::npos)
             << "input: " << input << ", stderr: " << run.err;
     }
+}
+
+// Prompts for n x n elements, one a line, with values of many lengths.
+std::string matrix_answers(int n)
+{
+    std::string input = std::to_string(n) + "\n";
+    for (int i = 0; i < n * n; ++i)
+        input += std::to_string((i * 7919) % 200003 - 100000) + "." + std::to_string(i % 10) + "\n";
+    return input;
+}
+
+// A write to a full pipe that a stop interrupts returns what it took so far;
+// the rest must follow, once and in order.
+TEST(program, writes_cut_short_lose_and_repeat_nothing)
+{
+    program_options plain;
+    plain.input = matrix_answers(300);
+    program_run expected = run_program(plain);
+    ASSERT_EQ(expected.status, 0);
+    program_options stopped = plain;
+    stopped.stop_while_writing = true;
+    program_run run = run_program(stopped);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.out.size(), expected.out.size());
+    EXPECT_TRUE(run.out == expected.out);
+}
+
+// The prompts get through, the echo does not: only the last flush fails.
+TEST(program, write_error_at_the_last_flush_is_status_1)
+{
+    std::string path = ::testing::TempDir() + "row_extremes_file_size_limit";
+    const std::string written = "Razmernost matricy A(1,1)=A(1,2)=A(2,1)=A(2,2)=Ishodnaja";
+    program_options options;
+    options.input = "2 1 2 3 4\n";
+    options.output_path = path;
+    options.file_size = written.size();
+    program_run run = run_program(options);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "row_extremes: cannot write standard output: File too large\n");
+    std::ifstream file(path, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, written);
+    std::remove(path.c_str());
 }
 
 TEST(program, read_error_on_standard_input_is_status_1)

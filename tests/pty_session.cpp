@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -56,7 +57,10 @@ bool pty_session::start(const pty_options &options)
             tcsetattr(slave, TCSANOW, &raw);
         }
         dup2(options.piped ? answers[0] : slave, 0);
-        dup2(slave, 1);
+        if (options.output_path.empty())
+            dup2(slave, 1);
+        else
+            dup2(open(options.output_path.c_str(), O_WRONLY), 1);
         dup2(slave, 2);
         close(master);
         execvp(argv[0], argv.data());

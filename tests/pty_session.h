@@ -13,6 +13,8 @@ struct pty_options {
     std::vector<std::string> command;
     // Answers written to a pipe as standard input instead of typed.
     const char *piped = nullptr;
+    // Where standard output goes instead of the terminal, such as /dev/full.
+    std::string output_path;
     // Bytes of address space, 0 for no limit.
     unsigned long long address_space = 0;
     // The line discipline made raw before the program starts, for a console

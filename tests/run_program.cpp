@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -48,6 +49,12 @@ program_run run_program(const program_options &options)
             struct rlimit limit {bytes, bytes};
             setrlimit(RLIMIT_AS, &limit);
         }
+        if (options.file_size) {
+            rlim_t bytes = static_cast<rlim_t>(options.file_size);
+            struct rlimit limit {bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        }
         if (options.input_path.empty())
             dup2(in[0], 0);
         else
@@ -55,7 +62,7 @@ program_run run_program(const program_options &options)
         if (options.output_path.empty())
             dup2(out[1], 1);
         else
-            dup2(open(options.output_path.c_str(), O_WRONLY), 1);
+            dup2(open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         dup2(err[1], 2);
         std::vector<char *> argv;
 #ifdef ROW_EXTREMES_EMULATOR
@@ -102,7 +109,14 @@ program_run run_program(const program_options &options)
         for (int i = 0; i < 2; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            ssize_t count = read(fds[i].fd, buffer, sizeof buffer);
+            std::size_t size = sizeof buffer;
+            if (options.stop_while_writing && i == 0) {
+                kill(pid, SIGSTOP);
+                kill(pid, SIGCONT);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                size = 4096;
+            }
+            ssize_t count = read(fds[i].fd, buffer, size);
             if (count > 0) {
                 (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(count));
             } else {

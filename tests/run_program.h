@@ -16,6 +16,12 @@ struct program_options {
     std::string output_path;
     // Bytes of address space, 0 for no limit.
     unsigned long long address_space = 0;
+    // Bytes a file may grow to, 0 for no limit; beyond it a write fails
+    // (SIGXFSZ is ignored, as a caller may have it).
+    unsigned long long file_size = 0;
+    // Output read slowly, the program stopped and continued before each
+    // read: its writes to the full pipe then take only part of their bytes.
+    bool stop_while_writing = false;
     int timeout_ms = 20000;
 };
 

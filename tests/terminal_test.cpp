@@ -323,9 +323,65 @@ TEST_F(terminal_program, input_ended_after_a_wrong_answer_still_ends_the_run)
     expect_settings_restored();
 }
 
+// At a terminal, a message that ends the run starts on a line of its own,
+// as a correction does; the pause still comes, then status 1.
+struct ending_case {
+    const char *name;
+    const char *output_path;
+    std::vector<std::pair<const char *, const char *>> steps;
+    const char *screen;
+};
+
+void PrintTo(const ending_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class terminal_endings : public terminal_program, public ::testing::WithParamInterface<ending_case> {};
+
+TEST_P(terminal_endings, the_message_stands_on_a_line_of_its_own_then_the_pause)
+{
+    const ending_case &c = GetParam();
+    pty_options options;
+    if (c.output_path)
+        options.output_path = c.output_path;
+    ASSERT_TRUE(pty_session::start(options));
+    for (const auto &s : c.steps) {
+        ASSERT_TRUE(expect(with_crlf(s.first))) << "never shown: " << s.first << "; shown: " << output;
+        EXPECT_TRUE(type(s.second));
+    }
+    std::string screen = with_crlf(c.screen);
+    ASSERT_TRUE(expect(screen.substr(screen.rfind("row_extremes: ")))) << output;
+    ASSERT_TRUE(waiting_for_key());
+    EXPECT_TRUE(type("q"));
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(without_carriage_returns(output), c.screen);
+    expect_settings_restored();
+}
+
+const ending_case ending_cases[] = {
+    {"end_of_input_at_the_dimension", nullptr, {{"Razmernost matricy ", "\x04"}},
+     "Razmernost matricy \nrow_extremes: dimension: input ended\n"},
+    {"end_of_input_at_an_element", nullptr,
+     {{"Razmernost matricy ", "2\n"}, {"A(1,1)=", "1\n"}, {"A(1,2)=", "\x04"}},
+     "Razmernost matricy 2\nA(1,1)=1\nA(1,2)=\nrow_extremes: A(1,2): input ended\n"},
+    {"end_of_input_after_answers_typed_ahead", nullptr, {{"Razmernost matricy ", "2 1 2\n"}, {"A(2,1)=", "\x04"}},
+     "Razmernost matricy 2 1 2\nA(1,1)=A(1,2)=A(2,1)=\nrow_extremes: A(2,1): input ended\n"},
+    // Nothing is typed: the lost prompt is reported without waiting for it.
+    {"output_device_full", "/dev/full", {}, "row_extremes: cannot write standard output: No space left on device\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(terminal, terminal_endings, ::testing::ValuesIn(ending_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 struct key_case {
     const char *name;
     const char *bytes;
+    // The rest of the key, a few milliseconds later, as it may come over a
+    // slow line or a remote session.
+    const char *rest = nullptr;
 };
 
 void PrintTo(const key_case &c, std::ostream *os)
@@ -341,6 +397,10 @@ TEST_P(terminal_keys, one_key_is_taken_whole_and_the_terminal_restored)
     ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     EXPECT_TRUE(type(GetParam().bytes));
+    if (GetParam().rest) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(type(GetParam().rest));
+    }
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -351,8 +411,10 @@ const key_case key_cases[] = {
     {"letter", "a"},
     {"enter", "\r"},
     {"arrow_up", "\x1b[A"},
+    {"arrow_up_in_two_bursts", "\x1b", "[A"},
     {"function_key_5", "\x1b[15~"},
     {"utf8_character", "\xc3\xa9"},
+    {"utf8_character_in_two_bursts", "\xc3", "\xa9"},
     {"ctrl_c_counts_as_a_key", "\x03"},
     {"ctrl_backslash_counts_as_a_key", "\x1c"},
 };
