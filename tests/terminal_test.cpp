@@ -3,9 +3,11 @@
 #include <cmath>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,16 +285,61 @@ TEST_F(terminal_program, every_refused_dimension_is_asked_again)
     EXPECT_EQ(without_carriage_returns(output).substr(0, expected.size()), expected);
 }
 
-TEST_F(terminal_program, matrix_beyond_a_lowered_memory_limit_is_asked_again)
+// Under a lowered address limit a matrix that does not fit is refused and a
+// smaller one accepted next; a refusal after some rows were taken must give
+// them back for that.
+struct memory_case {
+    const char *name;
+    unsigned long long address_space;
+    std::int32_t refused;
+    std::int32_t accepted;
+};
+
+void PrintTo(const memory_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class terminal_memory : public terminal_program, public ::testing::WithParamInterface<memory_case> {};
+
+TEST_P(terminal_memory, a_matrix_beyond_the_limit_is_refused_and_a_smaller_one_taken)
 {
 #ifdef ROW_EXTREMES_SANITIZED
     GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
 #endif
-    start(nullptr, 512ULL << 20);
-    converse({{"Razmernost matricy ", "20000\n"},
-              {"dimension 20000: not enough memory for the matrix\nRazmernost matricy ", "1 5\n"}});
-    expect_report_then_key("summa 5.0\n");
+    const memory_case &c = GetParam();
+    if (c.address_space > std::numeric_limits<std::size_t>::max())
+        GTEST_SKIP() << "a matrix this large needs a 64-bit address space";
+    start(nullptr, c.address_space);
+    std::string refused = std::to_string(c.refused);
+    converse({{"Razmernost matricy ", refused + "\n"},
+              {"dimension " + refused + ": not enough memory for the matrix\nRazmernost matricy ",
+               std::to_string(c.accepted) + "\n"}});
+    ASSERT_TRUE(expect("A(1,1)=")) << output;
+    EXPECT_TRUE(type("\x04"));
+    ASSERT_TRUE(expect(with_crlf("row_extremes: A(1,1): input ended\n"))) << output;
+    ASSERT_TRUE(waiting_for_key());
+    EXPECT_TRUE(type("k"));
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
+
+// The rows of 32769 floats are each mapped on their own, a page and more
+// beyond the size of the whole, so the whole fits 64 MiB below the limit
+// and the rows do not.
+constexpr unsigned long long whole_matrix_bytes(unsigned long long n)
+{
+    return n * 8 + n * n * 4;
+}
+
+const memory_case memory_cases[] = {
+    {"whole_matrix_refused", 512ULL << 20, 20000, 1},
+    {"a_row_refused_after_the_whole_fitted", whole_matrix_bytes(32769) + (64ULL << 20), 32769, 23000},
+};
+
+INSTANTIATE_TEST_SUITE_P(terminal, terminal_memory, ::testing::ValuesIn(memory_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(terminal_program, many_wrong_answers_for_one_element_then_a_right_one)
 {
@@ -468,16 +515,20 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_signals, ::testing::ValuesIn(ending_
 
 // The program as a shell's job: in a process group of its own, in front of
 // the terminal, under a session leader that stands in for the shell (the
-// kernel drops stop signals for a group with no parent in its session).
-class terminal_job : public terminal_program, public ::testing::WithParamInterface<signal_case> {
+// kernel drops stop signals for a group with no parent in its session). The
+// stand-in takes the terminal or gives it to the job when told, as a shell's
+// bg and fg do.
+class job_control : public terminal_program {
 protected:
     void start_job(const char *piped)
     {
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(tcgetattr(slave, &before), 0);
-        int answers[2], report[2];
+        int answers[2], report[2], commands[2], replies[2];
         ASSERT_EQ(pipe(answers), 0);
         ASSERT_EQ(pipe(report), 0);
+        ASSERT_EQ(pipe(commands), 0);
+        ASSERT_EQ(pipe(replies), 0);
         pid = fork();
         if (pid == 0) {
             setsid();
@@ -499,19 +550,49 @@ protected:
             }
             setpgid(program, program);
             tcsetpgrp(slave, program);
+            // A shell that takes the terminal back from the background.
+            signal(SIGTTOU, SIG_IGN);
             if (write(go[1], "g", 1) != 1 || write(report[1], &program, sizeof program) != sizeof program)
                 _exit(126);
+            close(commands[1]);
             int job_status;
-            while (waitpid(program, &job_status, 0) < 0 && errno == EINTR) {
+            for (;;) {
+                pid_t ended = waitpid(program, &job_status, WNOHANG);
+                if (ended == program)
+                    break;
+                struct pollfd ready {commands[0], POLLIN, 0};
+                if (poll(&ready, 1, 10) <= 0)
+                    continue;
+                char command;
+                if (read(commands[0], &command, 1) != 1) {
+                    while (waitpid(program, &job_status, 0) < 0 && errno == EINTR) {
+                    }
+                    break;
+                }
+                tcsetpgrp(slave, command == 'b' ? getpgrp() : program);
+                if (write(replies[1], &command, 1) != 1)
+                    _exit(126);
             }
             _exit(WIFEXITED(job_status) ? WEXITSTATUS(job_status) : 128 + WTERMSIG(job_status));
         }
         close(answers[0]);
         close(report[1]);
+        close(commands[0]);
+        close(replies[1]);
+        shell_commands = commands[1];
+        shell_replies = replies[0];
         ASSERT_EQ(write(answers[1], piped, std::strlen(piped)), static_cast<ssize_t>(std::strlen(piped)));
         close(answers[1]);
         ASSERT_EQ(read(report[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
         close(report[0]);
+    }
+
+    // The stand-in shell takes the terminal ('b') or gives it to the job
+    // ('f'), and says when it is done.
+    bool shell(char command)
+    {
+        char reply;
+        return write(shell_commands, &command, 1) == 1 && read(shell_replies, &reply, 1) == 1 && reply == command;
     }
 
     // The state letter of /proc/PID/stat: 'T' when stopped.
@@ -542,11 +623,18 @@ protected:
     {
         if (job > 0)
             kill(job, SIGKILL);
+        for (int fd : {shell_commands, shell_replies})
+            if (fd >= 0)
+                close(fd);
         terminal_program::TearDown();
     }
 
     pid_t job = -1;
+    int shell_commands = -1;
+    int shell_replies = -1;
 };
+
+class terminal_job : public job_control, public ::testing::WithParamInterface<signal_case> {};
 
 TEST_P(terminal_job, a_stop_gives_the_terminal_back_and_the_pause_goes_on_after_it)
 {
@@ -577,5 +665,37 @@ const signal_case stopping_signal_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(terminal, terminal_job, ::testing::ValuesIn(stopping_signal_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Continued in the background, the job must leave the terminal as the shell
+// has it, here without echo as a line editor keeps it, and stop again at its
+// read; brought to the front, it takes the key with the settings it finds.
+TEST_F(job_control, continued_in_the_background_the_job_leaves_the_terminal_alone)
+{
+    start_job("1 5\n");
+    ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
+    ASSERT_TRUE(waiting_for_key());
+    kill(job, SIGTSTP);
+    ASSERT_TRUE(job_stopped());
+    ASSERT_TRUE(shell('b'));
+    termios line_editor = before;
+    line_editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &line_editor), 0);
+
+    kill(job, SIGCONT);
+    ASSERT_TRUE(job_stopped());
+    termios now;
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_TRUE(same_settings(line_editor, now));
+
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_TRUE(shell('f'));
+    kill(job, SIGCONT);
+    ASSERT_TRUE(waiting_for_key());
+    EXPECT_TRUE(type("k"));
+    ASSERT_TRUE(wait_exit());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+}
 
 } // namespace
