@@ -31,8 +31,8 @@ char *write_unsigned_backward(char *end, std::uint64_t value)
 }
 
 // The eight decimal digits of a value below 10^8 as byte values 0 to 9, the
-// most significant in the lowest byte, so that a little-endian store writes
-// them in reading order. No branch depends on the value: the digit counts
+// most significant in the lowest byte, so that store_word writes them in
+// reading order. No branch depends on the value: the digit counts
 // of the numbers written vary, and branches on them would mispredict.
 std::uint64_t eight_digits(std::uint32_t value)
 {
@@ -130,7 +130,7 @@ char *format_fixed1_backward(char *end, float value)
 
 std::size_t format_small_unsigned(char *out, std::uint32_t value)
 {
-    if (value >= 100000000 || !little_endian()) {
+    if (value >= 100000000) {
         char text[24];
         char *start = write_unsigned_backward(text + sizeof text, value);
         std::size_t length = static_cast<std::size_t>(text + sizeof text - start);
@@ -139,8 +139,7 @@ std::size_t format_small_unsigned(char *out, std::uint32_t value)
     }
     std::uint64_t digits = eight_digits(value);
     int zeros = digits ? lowest_set_byte(digits) : 7;
-    std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
-    std::memcpy(out, &text, 8);
+    store_word(out, (digits + every_byte('0')) >> (8 * zeros));
     return static_cast<std::size_t>(8 - zeros);
 }
 
@@ -148,7 +147,7 @@ bool fixed1_in_one_word(float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return ((bits >> 23) & 0xff) < 150 && little_endian();
+    return ((bits >> 23) & 0xff) < 150;
 }
 
 std::uint64_t fixed1_digits(float value)
@@ -172,8 +171,7 @@ std::size_t put_fixed1_digits(char *out, std::uint64_t digits, float value, int 
     // The sign's place holds the first digit when there is no sign: the
     // digits, stored after it, cover it then. No branch on the sign.
     out[field - length] = negative ? '-' : ' ';
-    std::uint64_t text = (digits + 0x3030303030303030ULL) >> (8 * zeros);
-    std::memcpy(out + field - 2 - whole, &text, 8);
+    store_word(out + field - 2 - whole, (digits + every_byte('0')) >> (8 * zeros));
     out[field - 2] = '.';
     // The tenth is the last of the eight digits.
     out[field - 1] = static_cast<char>('0' + (digits >> 56));

@@ -111,22 +111,13 @@ constexpr std::uint64_t powers_of_ten_u64[significand_digits + 1] = {
 // branches mispredict). Needs 8 readable bytes at p.
 inline int take_word_of_digits(const char *p, std::uint64_t &value)
 {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
     // Digits become the bytes below 10.
-    std::uint64_t values = word ^ every_byte('0');
+    std::uint64_t values = load_word(p) ^ every_byte('0');
     std::uint64_t stops = bytes_from_ten(values);
     int count = stops ? lowest_set_byte(stops) : 8;
     if (count == 0)
         return 0;
-    // The digits move to the high bytes with zeros before them, and are
-    // combined in pairs, fours and then eight.
-    std::uint64_t digits = values << (8 * (8 - count));
-    digits = digits * 10 + (digits >> 8);
-    digits = (((digits & 0x000000ff000000ffULL) * (100 + (1000000ULL << 32))) +
-              (((digits >> 16) & 0x000000ff000000ffULL) * (1 + (10000ULL << 32)))) >>
-             32;
-    value = digits;
+    value = combine_digits(values, count);
     return count;
 }
 
@@ -141,8 +132,7 @@ inline bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count,
     unsigned char lead = static_cast<unsigned char>(*p);
     parts.negative = lead == '-';
     std::size_t sign = parts.negative || lead == '+';
-    std::uint64_t word;
-    std::memcpy(&word, p + sign, 8);
+    std::uint64_t word = load_word(p + sign);
     if (((word & 0xffff) | 0x2000) == ('0' | ('x' << 8)))
         return false;
     // Digits become the bytes below 10, and the point '.' ^ '0'.
@@ -163,15 +153,9 @@ inline bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count,
     count = length - (points != 0);
     if (count == 0)
         return false;
-    // The digits close up over the point, move to the high bytes with zeros
-    // before them, and are combined in pairs, fours and then eight.
+    // The digits close up over the point.
     std::uint64_t before_point = (std::uint64_t{1} << (8 * point)) - 1;
-    std::uint64_t digits = (values & before_point) | ((values >> 8) & ~before_point);
-    digits <<= 8 * (8 - count);
-    digits = digits * 10 + (digits >> 8);
-    digits = (((digits & 0x000000ff000000ffULL) * (100 + (1000000ULL << 32))) +
-              (((digits >> 16) & 0x000000ff000000ffULL) * (1 + (10000ULL << 32)))) >>
-             32;
+    std::uint64_t digits = combine_digits((values & before_point) | ((values >> 8) & ~before_point), count);
     parts.significand = digits;
     // With no point, point is length and count too.
     fraction = count - point;
@@ -183,20 +167,18 @@ inline bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count,
 // false when the significand would take more than 19 digits.
 inline bool take_digit_run(const char *&p, const char *end, std::uint64_t &significand, int &count)
 {
-    if (little_endian()) {
-        while (end - p >= 8) {
-            std::uint64_t run;
-            int n = take_word_of_digits(p, run);
-            if (n == 0)
-                return true;
-            if (significand >= powers_of_ten_u64[significand_digits - n])
-                return false;
-            significand = significand * powers_of_ten_u64[n] + run;
-            p += n;
-            count += n;
-            if (n < 8)
-                return true;
-        }
+    while (end - p >= 8) {
+        std::uint64_t run;
+        int n = take_word_of_digits(p, run);
+        if (n == 0)
+            return true;
+        if (significand >= powers_of_ten_u64[significand_digits - n])
+            return false;
+        significand = significand * powers_of_ten_u64[n] + run;
+        p += n;
+        count += n;
+        if (n < 8)
+            return true;
     }
     for (; p < end && is_digit(static_cast<unsigned char>(*p)); ++p, ++count) {
         if (significand >= powers_of_ten_u64[significand_digits - 1])
@@ -218,7 +200,7 @@ inline bool take_decimal(const char *&p, const char *end, decimal_parts &parts)
 {
     const char *q = p;
     int count, fraction;
-    if (!(end - q >= 9 && little_endian() && take_word_mantissa(q, parts, count, fraction))) {
+    if (!(end - q >= 9 && take_word_mantissa(q, parts, count, fraction))) {
         parts.negative = *q == '-';
         q += *q == '-' || *q == '+';
         if (end - q >= 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X'))

@@ -2,10 +2,18 @@
 #define ROW_EXTREMES_WORD_BYTES_H
 
 // Eight bytes of text handled at once in a 64-bit word, the first byte of the
-// text in the lowest byte of the word, as a little-endian load puts it.
+// text in the lowest byte of the word on every machine: words are loaded and
+// stored here alone, little-endian, so the code over them is the same on
+// big-endian machines. Each builtin has a portable fallback beside it, always
+// compiled and tested against it; compilers without the builtin take it.
 
 #include <cstdint>
 #include <cstring>
+
+constexpr std::uint64_t every_byte(unsigned char b)
+{
+    return 0x0101010101010101ULL * b;
+}
 
 inline bool little_endian()
 {
@@ -15,9 +23,14 @@ inline bool little_endian()
     return first == 1;
 }
 
-constexpr std::uint64_t every_byte(unsigned char b)
+constexpr int lowest_set_byte_fallback(std::uint64_t word)
 {
-    return 0x0101010101010101ULL * b;
+    int byte = 0;
+    while (!(word & 0xff)) {
+        word >>= 8;
+        ++byte;
+    }
+    return byte;
 }
 
 // The index of the lowest nonzero byte of a nonzero word.
@@ -26,36 +39,63 @@ inline int lowest_set_byte(std::uint64_t word)
 #if defined(__GNUC__) || defined(__clang__)
     return __builtin_ctzll(word) / 8;
 #else
-    int byte = 0;
-    while (!(word & 0xff)) {
-        word >>= 8;
-        ++byte;
-    }
-    return byte;
-// 0x80 in each byte of x that is 10 or more, exactly: a byte below 0x80
-// reaches bit 7 when 0x76 is added only from 10 on, and carries no further.
-inline std::uint64_t bytes_from_ten(std::uint64_t x)
-{
-    const std::uint64_t low7 = every_byte(0x7f);
-    return (((x & low7) + every_byte(0x76)) | x) & every_byte(0x80);
-}
-
+    return lowest_set_byte_fallback(word);
 #endif
 }
 
-// 0x80 in each byte of x that is zero, exactly: no carry crosses bytes.
-inline std::uint64_t zero_bytes(std::uint64_t x)
+constexpr std::uint64_t byte_swap_fallback(std::uint64_t word)
 {
-    const std::uint64_t low7 = every_byte(0x7f);
-    return ~(((x & low7) + low7) | x | low7);
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i)
+        swapped |= ((word >> (8 * i)) & 0xff) << (8 * (7 - i));
+    return swapped;
+}
+
+inline std::uint64_t byte_swap(std::uint64_t word)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_bswap64(word);
+#else
+    return byte_swap_fallback(word);
+#endif
+}
+
+inline std::uint64_t load_word(const char *p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return little_endian() ? word : byte_swap(word);
+}
+
+inline void store_word(char *p, std::uint64_t word)
+{
+    word = little_endian() ? word : byte_swap(word);
+    std::memcpy(p, &word, 8);
+}
+
+// 0x80 in each byte of x that is zero, exactly: no carry crosses bytes.
+constexpr std::uint64_t zero_bytes(std::uint64_t x)
+{
+    return ~(((x & every_byte(0x7f)) + every_byte(0x7f)) | x | every_byte(0x7f));
 }
 
 // 0x80 in each byte of x that is 10 or more, exactly: a byte below 0x80
 // reaches bit 7 when 0x76 is added only from 10 on, and carries no further.
-inline std::uint64_t bytes_from_ten(std::uint64_t x)
+constexpr std::uint64_t bytes_from_ten(std::uint64_t x)
 {
-    const std::uint64_t low7 = every_byte(0x7f);
-    return (((x & low7) + every_byte(0x76)) | x) & every_byte(0x80);
+    return (((x & every_byte(0x7f)) + every_byte(0x76)) | x) & every_byte(0x80);
+}
+
+// Up to eight digit values, one a byte, the first in the lowest byte, as a
+// number: they move to the high bytes with zeros before them, and are
+// combined in pairs, fours and then eight. count is 1 to 8.
+constexpr std::uint64_t combine_digits(std::uint64_t values, int count)
+{
+    std::uint64_t digits = values << (8 * (8 - count));
+    digits = digits * 10 + (digits >> 8);
+    return (((digits & 0x000000ff000000ffULL) * (100 + (1000000ULL << 32))) +
+            (((digits >> 16) & 0x000000ff000000ffULL) * (1 + (10000ULL << 32)))) >>
+           32;
 }
 
 #endif

@@ -518,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_signals, ::testing::ValuesIn(ending_
 // kernel drops stop signals for a group with no parent in its session). The
 // stand-in takes the terminal or gives it to the job when told, as a shell's
 // bg and fg do.
-class job_control : public terminal_program {
+class terminal_shell_job : public terminal_program {
 protected:
     void start_job(const char *piped)
     {
@@ -634,7 +634,7 @@ protected:
     int shell_replies = -1;
 };
 
-class terminal_job : public job_control, public ::testing::WithParamInterface<signal_case> {};
+class terminal_job : public terminal_shell_job, public ::testing::WithParamInterface<signal_case> {};
 
 TEST_P(terminal_job, a_stop_gives_the_terminal_back_and_the_pause_goes_on_after_it)
 {
@@ -669,7 +669,7 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_job, ::testing::ValuesIn(stopping_si
 // Continued in the background, the job must leave the terminal as the shell
 // has it, here without echo as a line editor keeps it, and stop again at its
 // read; brought to the front, it takes the key with the settings it finds.
-TEST_F(job_control, continued_in_the_background_the_job_leaves_the_terminal_alone)
+TEST_F(terminal_shell_job, continued_in_the_background_the_job_leaves_the_terminal_alone)
 {
     start_job("1 5\n");
     ASSERT_TRUE(expect("summa 5.0\r\n")) << output;

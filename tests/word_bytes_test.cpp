@@ -1,0 +1,72 @@
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "word_bytes.h"
+
+namespace {
+
+// The builtins against the fallbacks that compilers without them take, at
+// every byte position and with the other bytes empty or full.
+TEST(word_bytes, builtins_agree_with_their_fallbacks_at_every_byte)
+{
+    for (int byte = 0; byte < 8; ++byte) {
+        for (std::uint64_t low : {0x01ULL, 0x80ULL, 0xffULL}) {
+            for (std::uint64_t above : {0ULL, ~0ULL}) {
+                std::uint64_t word = (low << (8 * byte)) | (byte < 7 ? above << (8 * (byte + 1)) : 0);
+                SCOPED_TRACE(std::to_string(word));
+                EXPECT_EQ(lowest_set_byte(word), byte);
+                EXPECT_EQ(lowest_set_byte_fallback(word), byte);
+                EXPECT_EQ(byte_swap(word), byte_swap_fallback(word));
+                EXPECT_EQ(byte_swap_fallback(byte_swap_fallback(word)), word);
+            }
+        }
+    }
+    EXPECT_EQ(byte_swap_fallback(0x0102030405060708ULL), 0x0807060504030201ULL);
+}
+
+// The first byte of the text is the lowest of the word, whatever the
+// machine's byte order, both ways.
+TEST(word_bytes, words_hold_text_in_reading_order)
+{
+    const char text[] = "12345678";
+    EXPECT_EQ(load_word(text), 0x3837363534333231ULL);
+    char stored[8];
+    store_word(stored, 0x3837363534333231ULL);
+    EXPECT_EQ(std::string(stored, 8), "12345678");
+}
+
+// Each byte value at each position, among neighbours that would carry into
+// it were the tests not exact.
+TEST(word_bytes, byte_tests_are_exact_at_every_position)
+{
+    for (int value = 0; value < 256; ++value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            for (std::uint64_t fill : {every_byte(0x00), every_byte(0x09), every_byte(0x0a), every_byte(0xff)}) {
+                std::uint64_t mask = std::uint64_t{0xff} << (8 * byte);
+                std::uint64_t word = (fill & ~mask) | (static_cast<std::uint64_t>(value) << (8 * byte));
+                std::uint64_t bit = std::uint64_t{0x80} << (8 * byte);
+                SCOPED_TRACE("value " + std::to_string(value) + " at byte " + std::to_string(byte));
+                EXPECT_EQ((zero_bytes(word) & bit) != 0, value == 0);
+                EXPECT_EQ((bytes_from_ten(word) & bit) != 0, value >= 10);
+            }
+        }
+    }
+}
+
+// The digit-count boundaries: 1 to 8 digits, with the largest and smallest
+// values of each count, and the bytes beyond the count ignored.
+TEST(word_bytes, digits_combine_to_their_number_at_every_count)
+{
+    const char *cases[] = {"0", "9", "10", "99", "100", "999", "1000", "9999", "10000", "99999", "100000",
+                           "999999", "1000000", "9999999", "10000000", "99999999", "12345678", "00000001"};
+    for (const char *digits : cases) {
+        std::string text = std::string(digits) + "x\xff\xff\xff\xff\xff\xff\xff";
+        std::uint64_t values = load_word(text.data()) ^ every_byte('0');
+        int count = static_cast<int>(std::string(digits).size());
+        EXPECT_EQ(combine_digits(values, count), std::stoull(digits)) << digits;
+    }
+}
+
+} // namespace
