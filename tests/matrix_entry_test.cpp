@@ -1,4 +1,6 @@
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -271,6 +273,42 @@ TEST(enter_matrix, piped_wrong_answers_still_end_the_run)
     EXPECT_EQ(run.output, "Razmernost matricy A(1,1)=A(1,2)=");
 }
 
+// The last answer ends exactly where the input does, at each of eight
+// offsets after a full block: the buffer beyond what the last read gave
+// still holds the block before, answers of digits and spaces, none of which
+// any path may read as more of the last answer.
+TEST(enter_matrix, an_answer_at_the_very_end_of_the_input_takes_no_byte_beyond_it)
+{
+    const std::size_t block = standard_input_capacity;
+    const int n = 128;
+    std::string first_block = std::to_string(n) + " ";
+    int in_first_block = 0;
+    while (first_block.size() + 8 <= block) {
+        first_block += "1234567 ";
+        ++in_first_block;
+    }
+    // The next answer, a 1 with zeros before it, crosses the block end.
+    first_block += std::string(block - first_block.size(), '0');
+    std::string middle = "1";
+    for (int k = in_first_block + 1; k < n * n - 1; ++k)
+        middle += " 7";
+    middle += " ";
+    for (const char *last : {"9", "1234567", "1e1", "-0.5", "12345678901", "0x1p3", "inf"}) {
+        for (std::size_t zeros = 0; zeros < 8; ++zeros) {
+            std::string input = first_block + std::string(zeros, '0') + middle + last;
+            SCOPED_TRACE(std::string(last) + " ending " + std::to_string(input.size() - block) +
+                         " bytes after the block");
+            entry_run run = enter(input);
+            ASSERT_EQ(run.entry.failure, "");
+            float **rows = run.entry.matrix.rows;
+            EXPECT_EQ(rows[0][0], 1234567.0f);
+            EXPECT_EQ(rows[in_first_block / n][in_first_block % n], 1.0f);
+            EXPECT_EQ(rows[n - 1][n - 2], 7.0f);
+            EXPECT_EQ(rows[n - 1][n - 1], std::strtof(last, nullptr));
+        }
+    }
+}
+
 TEST(echo_matrix, fields_are_six_wide_then_a_space)
 {
     struct {
@@ -288,6 +326,29 @@ TEST(echo_matrix, fields_are_six_wide_then_a_space)
     };
     for (const auto &c : cases)
         EXPECT_EQ(echo(c.input), c.echo) << "input: " << c.input;
+}
+
+// Rows wider than the echo makes digits for at once, and not a multiple of
+// it: each field as printf writes it, in order, none lost or repeated.
+TEST(echo_matrix, rows_wider_than_a_batch_keep_every_field_in_place)
+{
+    for (int n : {63, 64, 65, 127, 130}) {
+        std::string input = std::to_string(n);
+        std::string expected = "Ishodnaja matrica\n";
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                float value = static_cast<float>((i * n + j) % 1999) * ((j % 3) ? 0.25f : -1.5f);
+                if ((i + j) % 17 == 0)
+                    value *= 1e30f;
+                char field[64];
+                std::snprintf(field, sizeof field, "%6.1f ", static_cast<double>(value));
+                input += " " + std::string(field);
+                expected += field;
+            }
+            expected += "\n";
+        }
+        EXPECT_EQ(echo(input), expected) << "n = " << n;
+    }
 }
 
 } // namespace

@@ -56,4 +56,13 @@ const std::vector<piped_case> piped_cases = {
     {"element_only_starts_a_number", "1 1e", "Razmernost matricy A(1,1)=",
      "row_extremes: A(1,1): not a number: \"1e\"\n", 1},
     {"input_ends_before_an_element", "2 1 2 3", prompts_2x2, "row_extremes: A(2,2): input ended\n", 1},
+    // A NUL byte is a byte like any other, not the end of the text.
+    {"nul_as_the_dimension", std::string("\0 2", 3), "Razmernost matricy ",
+     "row_extremes: dimension: not a number: \"\\x00\"\n", 1},
+    {"nul_as_an_element", std::string("2 1 \0 3 4", 10), "Razmernost matricy A(1,1)=A(1,2)=",
+     "row_extremes: A(1,2): not a number: \"\\x00\"\n", 1},
+    {"nul_after_an_element", std::string("2 1 2\0003 4", 10), "Razmernost matricy A(1,1)=A(1,2)=A(2,1)=",
+     "row_extremes: A(2,1): not a number: \"\\x003\"\n", 1},
+    {"nul_inside_the_dimension", std::string("1\0002 5", 6), "Razmernost matricy A(1,1)=",
+     "row_extremes: A(1,1): not a number: \"\\x002\"\n", 1},
 };
