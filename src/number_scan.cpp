@@ -362,7 +362,14 @@ float_answer scan_float_in_full(text_input &in)
 
 void take_rest_of_word(text_input &in, answer_text &text)
 {
-    for (int c = peek_buffered(in); c >= 0 && !is_space(c); c = peek_buffered(in)) {
+    for (;;) {
+        int c = peek_buffered(in);
+        // Piped, the rest may lie beyond the buffer, and is read up to what
+        // the quote shows; typed, it may not be typed yet.
+        if (c < 0 && !in.typed && !text.cut)
+            c = peek_input(in);
+        if (c < 0 || is_space(c))
+            return;
         keep(text, c);
         ++in.position;
     }

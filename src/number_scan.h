@@ -326,8 +326,10 @@ inline float_answer scan_float(text_input &in)
     return answer;
 }
 
-// Extends the text with what stays buffered up to the next white space, so a
-// message can quote the whole of a wrong answer without waiting for input.
+// Extends the text up to the next white space, so a message can quote the
+// whole of a wrong answer, or its first bytes and that it goes on. Typed
+// input is taken only as far as it is buffered: a message never waits for
+// typing.
 void take_rest_of_word(text_input &in, answer_text &text);
 
 #endif

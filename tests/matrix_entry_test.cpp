@@ -309,6 +309,27 @@ TEST(enter_matrix, an_answer_at_the_very_end_of_the_input_takes_no_byte_beyond_i
     }
 }
 
+// A wrong piped answer is quoted the same wherever it lies, across a block
+// end at any offset too: the whole answer, or its first 40 bytes and "...".
+TEST(enter_matrix, a_wrong_answer_across_a_block_end_is_quoted_as_anywhere)
+{
+    const std::string long_word = std::string(45, 'w');
+    // A full buffer, and the smaller blocks a pipe may hand over.
+    for (std::size_t block : {standard_input_capacity, std::size_t{4096}}) {
+        for (const std::string &word :
+             {std::string("abcdef"), std::string("1e+x9"), std::string("0x1p+q"), long_word}) {
+            std::string expected =
+                "A(1,2): not a number: \"" + (word.size() > 40 ? word.substr(0, 40) + "..." : word) + "\"";
+            for (std::size_t before_end = 0; before_end <= word.size() + 1; ++before_end) {
+                string_console s("2 1 " + std::string(block - 4 - before_end, ' ') + word + " 2 3 4", block);
+                SCOPED_TRACE(word + " starting " + std::to_string(before_end) + " bytes before the end of a block of " +
+                             std::to_string(block));
+                EXPECT_EQ(enter_matrix(s.io).failure, expected);
+            }
+        }
+    }
+}
+
 TEST(echo_matrix, fields_are_six_wide_then_a_space)
 {
     struct {

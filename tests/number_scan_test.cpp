@@ -217,15 +217,19 @@ TEST(scan, end_of_input_and_read_errors)
 
 TEST(scan, failed_answer_text_is_kept_for_the_message)
 {
-    string_console s("1e+abcdef", 4, 4);
-    float_answer a = scan_float(s.io.in);
-    ASSERT_EQ(a.status, scan_status::not_a_number);
-    take_rest_of_word(s.io.in, a.text);
-    // Only what is already buffered is added: a message never waits.
-    EXPECT_EQ(std::string(a.text.bytes, a.text.length), "1e+a");
+    for (bool typed : {false, true}) {
+        string_console s("1e+abcdef", 4, 4);
+        s.io.in.typed = typed;
+        float_answer a = scan_float(s.io.in);
+        ASSERT_EQ(a.status, scan_status::not_a_number);
+        take_rest_of_word(s.io.in, a.text);
+        // Typed, only what is already buffered is added: a message never
+        // waits.
+        EXPECT_EQ(std::string(a.text.bytes, a.text.length), typed ? "1e+a" : "1e+abcdef");
+    }
 
     string_console whole("1e+x rest");
-    a = scan_float(whole.io.in);
+    float_answer a = scan_float(whole.io.in);
     take_rest_of_word(whole.io.in, a.text);
     EXPECT_EQ(std::string(a.text.bytes, a.text.length), "1e+x");
     EXPECT_FALSE(a.text.cut);
