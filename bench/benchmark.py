@@ -6,6 +6,9 @@ Builds both, runs them in turn on the same input file with the output piped
 byte-identical (by length and a 64-bit hash), and prints
 the median ratios of CPU and wall time and the peak resident memory of each.
 
+With --compare PROGRAM, it times each shape against another build of the
+program instead, such as one of an earlier commit.
+
 With --shapes, it does so for one n on each shape of number that programs
 write (fixed decimals, integers, %.8e, %.18e, shortest round-trip doubles,
 %.6g), and also runs the I/O floor: a program that reads the same input and
@@ -83,6 +86,32 @@ def shapes_table(args, ours, yardstick, generator, measure, floor):
                   flush=True)
 
 
+def compare_table(args, ours, other, generator, measure):
+    """Per shape, this build against another build of the program (an earlier commit, say)."""
+    print(f"n = {args.shapes_n}, medians of {args.pairs} interleaved pairs, output piped; "
+          f"other: {other}\n")
+    print("| shape | CPU ours | CPU other | other / ours | spread of other / ours |")
+    print("| --- | --- | --- | --- | --- |")
+    with tempfile.TemporaryDirectory() as scratch:
+        for shape in SHAPES:
+            input_path = os.path.join(scratch, f"{shape}.txt")
+            generate(generator, args.shapes_n, shape, input_path)
+            mine, theirs = [], []
+            for pair in range(args.pairs):
+                first, second = (ours, other) if pair % 2 == 0 else (other, ours)
+                a = run(measure, first, input_path)
+                b = run(measure, second, input_path)
+                if a[3] != b[3]:
+                    sys.exit(f"{shape}: the outputs differ")
+                o, t = (a, b) if first == ours else (b, a)
+                mine.append(o)
+                theirs.append(t)
+            ratios = sorted(t[0] / o[0] for o, t in zip(mine, theirs))
+            print(f"| {shape} | {statistics.median(o[0] for o in mine):.3f} s "
+                  f"| {statistics.median(t[0] for t in theirs):.3f} s | {statistics.median(ratios):.3f} "
+                  f"| {ratios[0]:.3f} to {ratios[-1]:.3f} |", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--sizes", type=int, nargs="+", default=[1000, 3000])
@@ -90,6 +119,8 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--shapes", action="store_true", help="compare the shapes of numbers at one n")
     parser.add_argument("--shapes-n", type=int, default=3000)
+    parser.add_argument("--compare", metavar="PROGRAM",
+                        help="time each shape against another build of row_extremes instead")
     args = parser.parse_args()
 
     build(args.build_dir)
@@ -97,6 +128,9 @@ def main():
     yardstick = os.path.join(args.build_dir, "bench", "stdio_yardstick")
     generator = os.path.join(args.build_dir, "bench", "generate_matrix")
     measure = os.path.join(args.build_dir, "bench", "measure")
+    if args.compare:
+        compare_table(args, ours, os.path.abspath(args.compare), generator, measure)
+        return
     if args.shapes:
         shapes_table(args, ours, yardstick, generator, measure, os.path.join(args.build_dir, "bench", "io_floor"))
         return

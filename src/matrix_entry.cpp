@@ -180,14 +180,13 @@ std::string element_name(std::int32_t row, std::int32_t column)
     return "A(" + std::to_string(row + 1LL) + "," + std::to_string(column + 1LL) + ")";
 }
 
-// The answer for element (i, j) that the fast path left: the full scan, and
-// at a terminal the prompt again after each wrong answer. Apart from the
-// loop over the elements, so that the loop stays small.
-std::string take_answer_in_full(console &io, float &element, std::int32_t i, std::int32_t j,
-                                const row_prefix &prefix, const column_text &column)
+// A wrong answer for element (i, j): at a terminal, the prompt again after
+// its message, until an answer is taken. Apart from the loop over the
+// elements, so that the loop stays small.
+std::string take_answer_after(console &io, float_answer answer, float &element, std::int32_t i, std::int32_t j,
+                              const row_prefix &prefix, const column_text &column)
 {
     for (;;) {
-        float_answer answer = scan_float_in_full(io.in);
         if (answer.status != scan_status::ok) {
             std::string failure = refuse_answer(
                 io, answer.status, element_name(i, j) + ": " + answer_failure(io.in, answer.status, answer.text));
@@ -202,6 +201,7 @@ std::string take_answer_in_full(console &io, float &element, std::int32_t i, std
         }
         char *at = reserve_output(io.out, output_item_reserve);
         io.out.length = static_cast<std::size_t>(put_prompt(at, prefix, column) - io.out.data.data());
+        answer = scan_float(io.in);
     }
 }
 
@@ -215,10 +215,9 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n, co
     text_input &in = io.in;
     char *const out_base = out.data.data();
     char *const limit = out_base + out.data.size() - output_item_reserve;
-    const char *const in_base = in.data.data();
     char *at = out_base + out.length;
-    const char *p = in_base + in.position;
-    const char *end = in_base + in.length;
+    const char *p = in.data.data() + in.position;
+    const char *end = in.data.data() + in.length;
     row_prefix prefix = make_row_prefix(i);
     for (std::int32_t j = 0; j < n; ++j) {
         if (at > limit) {
@@ -230,19 +229,20 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n, co
                 return write_failure(out);
         }
         at = put_prompt(at, prefix, columns[j]);
-        if (scan_buffered_decimal(p, end, row[j]))
-            continue;
-        out.length = static_cast<std::size_t>(at - out_base);
-        in.position = static_cast<std::size_t>(p - in_base);
-        std::string failure = take_answer_in_full(io, row[j], i, j, prefix, columns[j]);
-        if (!failure.empty())
-            return failure;
-        at = out_base + out.length;
-        p = in_base + in.position;
-        end = in_base + in.length;
+        float_answer answer;
+        if (scan_float_at(in, p, end, answer, [&] { out.length = static_cast<std::size_t>(at - out_base); })) {
+            row[j] = answer.value;
+        } else {
+            std::string failure = take_answer_after(io, answer, row[j], i, j, prefix, columns[j]);
+            if (!failure.empty())
+                return failure;
+            at = out_base + out.length;
+            p = in.data.data() + in.position;
+            end = in.data.data() + in.length;
+        }
     }
     out.length = static_cast<std::size_t>(at - out_base);
-    in.position = static_cast<std::size_t>(p - in_base);
+    in.position = static_cast<std::size_t>(p - in.data.data());
     return {};
 }
 
@@ -296,32 +296,19 @@ void echo_matrix(console &io, const square_matrix &matrix)
 {
     put_text(io.out, "Ishodnaja matrica\n");
     text_output &out = io.out;
-    const std::size_t room = fixed1_room(6) + 1;
-    constexpr std::int32_t block = 64;
-    std::uint64_t digits[block];
-    for (std::int32_t i = 0; i < matrix.dimension; ++i) {
+    // Enough for the formatter to work on many values at once, and never
+    // more than the output buffer holds.
+    const std::size_t room = fixed1_field_room(6);
+    const std::size_t fields_at_once = out.data.size() / room < 256 ? out.data.size() / room : 256;
+    const std::size_t n = static_cast<std::size_t>(matrix.dimension);
+    for (std::size_t i = 0; i < n; ++i) {
         const float *row = matrix.rows[i];
-        // The write position stays in a local through the row; going through
-        // out.length for every field would chain them all through memory.
-        char *at = out.data.data() + out.length;
-        char *limit = out.data.data() + out.data.size() - room;
-        for (std::int32_t first = 0; first < matrix.dimension; first += block) {
-            std::int32_t count = matrix.dimension - first < block ? matrix.dimension - first : block;
-            for (std::int32_t k = 0; k < count; ++k)
-                digits[k] = fixed1_digits(row[first + k]);
-            for (std::int32_t k = 0; k < count; ++k) {
-                if (at > limit) {
-                    out.length = static_cast<std::size_t>(at - out.data.data());
-                    flush_output(out);
-                    at = out.data.data() + out.length;
-                }
-                float value = row[first + k];
-                at += fixed1_in_one_word(value) ? put_fixed1_digits(at, digits[k], value, 6)
-                                                : format_fixed1(at, value, 6);
-                *at++ = ' ';
-            }
+        for (std::size_t first = 0; first < n; first += fields_at_once) {
+            std::size_t count = n - first < fields_at_once ? n - first : fields_at_once;
+            char *at = reserve_output(out, count * room);
+            at = format_fixed1_fields(at, row + first, count, 6);
+            out.length = static_cast<std::size_t>(at - out.data.data());
         }
-        out.length = static_cast<std::size_t>(at - out.data.data());
         put_char(out, '\n');
     }
 }

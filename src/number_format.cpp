@@ -143,19 +143,26 @@ std::size_t format_small_unsigned(char *out, std::uint32_t value)
     return static_cast<std::size_t>(8 - zeros);
 }
 
-bool fixed1_in_one_word(float value)
+namespace {
+
+// Below 2^23, the usual case, the text has at most 10 characters and is
+// written straight into place with fixed-size stores, over a block of
+// spaces: the digits "whole.tenth" come from one word of eight digits.
+bool fixed1_in_one_word(float value, int width)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return ((bits >> 23) & 0xff) < 150;
+    return ((bits >> 23) & 0xff) < 150 && width <= 16;
 }
 
+// The digits of a value that fixed1_in_one_word accepts; of no use for the
+// others, but made for any value without a branch.
 std::uint64_t fixed1_digits(float value)
 {
     return eight_digits(static_cast<std::uint32_t>(tenths_of_small(value)));
 }
 
-std::size_t put_fixed1_digits(char *out, std::uint64_t digits, float value, int width)
+inline std::size_t put_fixed1_digits(char *out, std::uint64_t digits, float value, int width)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -178,13 +185,8 @@ std::size_t put_fixed1_digits(char *out, std::uint64_t digits, float value, int 
     return field;
 }
 
-std::size_t format_fixed1(char *out, float value, int width)
+std::size_t put_fixed1_in_full(char *out, float value, int width)
 {
-    // Below 2^23, the usual case, the text has at most 10 characters and is
-    // written straight into place with fixed-size stores, over a block of
-    // spaces: the digits "whole.tenth" come from one word of eight digits.
-    if (fixed1_in_one_word(value) && width <= 16)
-        return put_fixed1_digits(out, fixed1_digits(value), value, width);
     std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
     char text[fixed1_max_length];
     char *end = text + sizeof text;
@@ -194,6 +196,40 @@ std::size_t format_fixed1(char *out, float value, int width)
     std::memset(out, ' ', pad);
     std::memcpy(out + pad, start, length);
     return pad + length;
+}
+
+// The one choice between the two ways, for a value whose digits may have
+// been made before.
+inline std::size_t put_fixed1(char *out, std::uint64_t digits, float value, int width)
+{
+    return fixed1_in_one_word(value, width) ? put_fixed1_digits(out, digits, value, width)
+                                            : put_fixed1_in_full(out, value, width);
+}
+
+} // namespace
+
+std::size_t format_fixed1(char *out, float value, int width)
+{
+    return put_fixed1(out, fixed1_digits(value), value, width);
+}
+
+char *format_fixed1_fields(char *out, const float *values, std::size_t count, int width)
+{
+    // The digits of many values are made before any is written: each takes
+    // a long chain of multiplications, and without the stores between them
+    // many more overlap.
+    constexpr std::size_t batch = 64;
+    std::uint64_t digits[batch];
+    for (std::size_t first = 0; first < count; first += batch) {
+        std::size_t in_batch = count - first < batch ? count - first : batch;
+        for (std::size_t k = 0; k < in_batch; ++k)
+            digits[k] = fixed1_digits(values[first + k]);
+        for (std::size_t k = 0; k < in_batch; ++k) {
+            out += put_fixed1(out, digits[k], values[first + k], width);
+            *out++ = ' ';
+        }
+    }
+    return out;
 }
 
 std::size_t format_int(char *out, long long value)

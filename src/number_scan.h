@@ -127,7 +127,7 @@ inline int take_word_of_digits(const char *p, std::uint64_t &value)
 // without a branch (signs come mixed, and a branch on them would
 // mispredict). Needs 9 readable bytes at p; false, taking nothing, for
 // anything else, hexadecimal included.
-inline bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count, int &fraction)
+ROW_EXTREMES_ALWAYS_INLINE bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count, int &fraction)
 {
     unsigned char lead = static_cast<unsigned char>(*p);
     parts.negative = lead == '-';
@@ -196,7 +196,7 @@ inline bool take_digit_run(const char *&p, const char *end, std::uint64_t &signi
 // exponent that only starts ("1e", "1e+"). A second point ends the answer
 // here as it does there.
 // p moves past the answer when it is taken.
-inline bool take_decimal(const char *&p, const char *end, decimal_parts &parts)
+ROW_EXTREMES_ALWAYS_INLINE bool take_decimal(const char *&p, const char *end, decimal_parts &parts)
 {
     const char *q = p;
     int count, fraction;
@@ -265,7 +265,7 @@ constexpr std::uint64_t double_error_margin = 16;
 // enough to the exact value rounds to the same float, unless the exact
 // value is that near a halfway point between two floats: that case, and
 // results beyond the normal floats, are left to the full scan.
-inline bool decimal_to_float(const decimal_parts &parts, float &value)
+ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const decimal_parts &parts, float &value)
 {
     if (parts.significand == 0) {
         value = with_sign(0.0f, parts.negative);
@@ -296,7 +296,7 @@ inline bool decimal_to_float(const decimal_parts &parts, float &value)
 // converted here, without a copy; anything else is left untouched for the
 // full scan. p moves past the white space before the answer, and past the
 // answer when it is taken.
-inline bool scan_buffered_decimal(const char *&p, const char *end, float &value)
+ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char *end, float &value)
 {
     using namespace scan_detail;
     while (p < end && is_space(static_cast<unsigned char>(*p)))
@@ -311,18 +311,38 @@ inline bool scan_buffered_decimal(const char *&p, const char *end, float &value)
     return true;
 }
 
-// Inline, so that the common answer costs no call.
+// The one way an element is read. p and end stand for the input's read
+// position and end, so that a loop over many answers can keep them in
+// registers. True when the answer was taken from the buffer as it stood;
+// false when the full scan ran, which may have read, and answer says how it
+// went; p and end are then where the input stands. Before the full scan,
+// before_full_scan() brings up to date what a read may flush. Inline, so
+// that the common answer costs no call.
+template <typename Prepare>
+ROW_EXTREMES_ALWAYS_INLINE bool scan_float_at(text_input &in, const char *&p, const char *&end, float_answer &answer,
+                          Prepare before_full_scan)
+{
+    if (scan_buffered_decimal(p, end, answer.value)) {
+        answer.status = scan_status::ok;
+        answer.text.length = 0;
+        answer.text.cut = false;
+        return true;
+    }
+    before_full_scan();
+    in.position = static_cast<std::size_t>(p - in.data.data());
+    answer = scan_float_in_full(in);
+    p = in.data.data() + in.position;
+    end = in.data.data() + in.length;
+    return false;
+}
+
 inline float_answer scan_float(text_input &in)
 {
     const char *p = in.data.data() + in.position;
+    const char *end = in.data.data() + in.length;
     float_answer answer;
-    bool taken = scan_buffered_decimal(p, in.data.data() + in.length, answer.value);
+    scan_float_at(in, p, end, answer, [] {});
     in.position = static_cast<std::size_t>(p - in.data.data());
-    if (!taken)
-        return scan_float_in_full(in);
-    answer.status = scan_status::ok;
-    answer.text.length = 0;
-    answer.text.cut = false;
     return answer;
 }
 

@@ -10,6 +10,15 @@
 #include <cstdint>
 #include <cstring>
 
+// For the few functions of the hot loops that must be inlined wherever they
+// are called, whatever the compiler would weigh: a call there costs more
+// than the work.
+#if defined(__GNUC__) || defined(__clang__)
+#define ROW_EXTREMES_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ROW_EXTREMES_ALWAYS_INLINE inline
+#endif
+
 constexpr std::uint64_t every_byte(unsigned char b)
 {
     return 0x0101010101010101ULL * b;

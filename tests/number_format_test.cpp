@@ -104,6 +104,27 @@ TEST(format_fixed1, random_bit_patterns_agree_with_c_library)
     }
 }
 
+// A row of fields, the echo's one way to write: each field as
+// format_fixed1 writes it alone, then a space, over counts on both sides of
+// the formatter's batches, with values of both of its ways mixed.
+TEST(format_fixed1_fields, each_field_as_format_fixed1_writes_it)
+{
+    std::mt19937 random(20261222);
+    for (std::size_t count : {1, 63, 64, 65, 127, 128, 200}) {
+        std::vector<float> values(count);
+        std::string expected;
+        for (float &value : values) {
+            value = from_bits(random());
+            if (random() % 2)
+                value = std::fmod(value, 100000.0f);
+            expected += ours(value, 6) + " ";
+        }
+        std::vector<char> out(count * fixed1_field_room(6));
+        char *end = format_fixed1_fields(out.data(), values.data(), count, 6);
+        EXPECT_EQ(std::string(out.data(), end), expected) << "count " << count;
+    }
+}
+
 #ifdef ROW_EXTREMES_EXHAUSTIVE_TESTS
 TEST(format_fixed1, every_float_agrees_with_c_library)
 {
@@ -128,6 +149,16 @@ TEST(format_fixed1, every_float_agrees_with_c_library)
             ADD_FAILURE() << message;
 }
 #endif
+
+TEST(format_small_unsigned, every_digit_count_on_both_ways)
+{
+    const std::uint32_t cases[] = {0,        1,         9,         10,        99,         100,       12345678,
+                                   99999999, 100000000, 123456789, 999999999, 1000000000, 4294967295u};
+    for (std::uint32_t value : cases) {
+        char text[10];
+        EXPECT_EQ(std::string(text, format_small_unsigned(text, value)), std::to_string(value));
+    }
+}
 
 TEST(format_int, writes_decimal_with_sign)
 {
