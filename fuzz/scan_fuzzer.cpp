@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "text_streams.h"
 #include "number_format.h"
 #include "number_scan.h"
 
@@ -48,8 +48,8 @@ void compare_fast_with_full(const std::uint8_t *data, std::size_t size, std::siz
     if (!scan_buffered_decimal(p, text + size, fast))
         return;
     byte_source source{data + start, size - start, 0};
-    console io;
-    open_console(io, read_bytes, &source, 1 << 16, discard, nullptr, 64);
+    text_streams io;
+    open_text_streams(io, read_bytes, &source, 1 << 16, discard, nullptr, 64);
     float_answer full = scan_float_in_full(io.in);
     std::size_t full_end = start + source.offset - (io.in.length - io.in.position);
     std::uint32_t fast_bits, full_bits;
@@ -73,8 +73,8 @@ struct answer {
 std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::size_t capacity, bool check)
 {
     byte_source source{data, size, 0};
-    console io;
-    open_console(io, read_bytes, &source, capacity, discard, nullptr, 64);
+    text_streams io;
+    open_text_streams(io, read_bytes, &source, capacity, discard, nullptr, 64);
     std::vector<answer> answers;
     auto position = [&] { return source.offset - (io.in.length - io.in.position); };
 

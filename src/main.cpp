@@ -1,13 +1,17 @@
 #include <string>
 
-#include "console.h"
-#include "row_extremes.h"
+#include "key_wait.h"
+#include "matrix_entry.h"
+#include "report.h"
+#include "row_analysis.h"
+#include "standard_streams.h"
+#include "text_streams.h"
 
 namespace {
 
 // A console window that closes at exit would take the message with it, so
 // the pause comes on every path.
-int end_run(console &io, const std::string &failure)
+int end_run(text_streams &io, const std::string &failure)
 {
     flush_output(io.out);
     int status = 0;
@@ -26,8 +30,12 @@ int end_run(console &io, const std::string &failure)
 
 int main()
 {
-    console io;
-    open_standard_console(io);
+    text_streams io;
+    open_standard_streams(io);
+    // Typed answers are asked again when wrong; piped ones end the run at
+    // the first wrong one: nobody is there to type a correction, and a
+    // script must see the failure.
+    io.in.typed = standard_input_is_terminal();
 
     matrix_entry entry = enter_matrix(io);
     if (!entry.failure.empty())

@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "console.h"
+#include "matrix_entry.h"
 #include "number_format.h"
 #include "number_scan.h"
-#include "row_extremes.h"
+#include "text_streams.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string read_failure(const text_input &in)
 // instead, or nothing: the end of the input, a read error, any wrong answer
 // that is piped, and output that cannot be written, which at a terminal is
 // why the run ends, whatever was typed or not after the prompts it lost.
-std::string refuse_answer(console &io, scan_status status, const std::string &failure)
+std::string refuse_answer(text_streams &io, scan_status status, const std::string &failure)
 {
     if (io.in.typed && io.out.error)
         return write_failure(io.out);
@@ -63,7 +63,7 @@ std::string answer_failure(text_input &in, scan_status status, answer_text &text
     case scan_status::read_failed:
         return read_failure(in);
     default:
-        take_rest_of_word(in, text);
+        take_rest_of_answer(in, text);
         return "not a number: " + quoted(text);
     }
 }
@@ -117,10 +117,10 @@ bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
     return true;
 }
 
-// A prompt is "A(i," and "j)=", each made once and copied in one fixed
-// block: "A(i," for each row, "j)=" for each column, as the columns are the
-// same in every row (counting them up would cost a mispredicted branch at
-// every tenth column).
+// The prompt "A(i,j)=" for element (i, j), counted from 1, is made of two
+// parts, each made once and copied in one fixed block: "A(i," for each row,
+// "j)=" for each column, as the columns are the same in every row (counting
+// them up would cost a mispredicted branch at every tenth column).
 constexpr std::size_t text_copy = 16;
 // "A(", the ten digits of the largest row number, ",".
 constexpr std::size_t longest_prefix = 2 + 10 + 1;
@@ -183,7 +183,7 @@ std::string element_name(std::int32_t row, std::int32_t column)
 // A wrong answer for element (i, j): at a terminal, the prompt again after
 // its message, until an answer is taken. Apart from the loop over the
 // elements, so that the loop stays small.
-std::string take_answer_after(console &io, float_answer answer, float &element, std::int32_t i, std::int32_t j,
+std::string take_answer_after(text_streams &io, float_answer answer, float &element, std::int32_t i, std::int32_t j,
                               const row_prefix &prefix, const column_text &column)
 {
     for (;;) {
@@ -209,7 +209,7 @@ std::string take_answer_after(console &io, float_answer answer, float &element, 
 // stay in locals: kept in the streams, they would chain every answer to the
 // one before through memory. They go back to the streams before anything
 // that may write or read them.
-std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n, const column_text *columns)
+std::string fill_row(text_streams &io, float *row, std::int32_t i, std::int32_t n, const column_text *columns)
 {
     text_output &out = io.out;
     text_input &in = io.in;
@@ -248,7 +248,7 @@ std::string fill_row(console &io, float *row, std::int32_t i, std::int32_t n, co
 
 // The dimension, asked until it is one the matrix can be made with, or the
 // reason the run ends.
-std::string enter_dimension(console &io, square_matrix &matrix, column_text *&columns)
+std::string enter_dimension_and_make_matrix(text_streams &io, square_matrix &matrix, column_text *&columns)
 {
     for (;;) {
         put_text(io.out, "Razmernost matricy ");
@@ -273,12 +273,12 @@ std::string enter_dimension(console &io, square_matrix &matrix, column_text *&co
 
 } // namespace
 
-matrix_entry enter_matrix(console &io)
+matrix_entry enter_matrix(text_streams &io)
 {
     matrix_entry entry{{0, nullptr}, {}};
     square_matrix matrix{0, nullptr};
     column_text *columns = nullptr;
-    entry.failure = enter_dimension(io, matrix, columns);
+    entry.failure = enter_dimension_and_make_matrix(io, matrix, columns);
     if (!entry.failure.empty())
         return entry;
     for (std::int32_t i = 0; i < matrix.dimension && entry.failure.empty(); ++i)
@@ -290,25 +290,4 @@ matrix_entry enter_matrix(console &io)
     }
     entry.matrix = matrix;
     return entry;
-}
-
-void echo_matrix(console &io, const square_matrix &matrix)
-{
-    put_text(io.out, "Ishodnaja matrica\n");
-    text_output &out = io.out;
-    // Enough for the formatter to work on many values at once, and never
-    // more than the output buffer holds.
-    const std::size_t room = fixed1_field_room(6);
-    const std::size_t fields_at_once = out.data.size() / room < 256 ? out.data.size() / room : 256;
-    const std::size_t n = static_cast<std::size_t>(matrix.dimension);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float *row = matrix.rows[i];
-        for (std::size_t first = 0; first < n; first += fields_at_once) {
-            std::size_t count = n - first < fields_at_once ? n - first : fields_at_once;
-            char *at = reserve_output(out, count * room);
-            at = format_fixed1_fields(at, row + first, count, 6);
-            out.length = static_cast<std::size_t>(at - out.data.data());
-        }
-        put_char(out, '\n');
-    }
 }

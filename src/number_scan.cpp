@@ -8,7 +8,7 @@
 #include <limits>
 #include <system_error>
 
-#include "console.h"
+#include "text_streams.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ float scan_digits(text_input &in, float_answer &answer, int c, bool took_zero, c
 
 // Takes the letters of word after its first one; false if another byte
 // stands in the way.
-bool take_word(text_input &in, answer_text &text, int &c, const char *word)
+bool take_keyword(text_input &in, answer_text &text, int &c, const char *word)
 {
     for (const char *w = word; *w; ++w) {
         if (lower(c) != *w)
@@ -230,11 +230,11 @@ bool take_word(text_input &in, answer_text &text, int &c, const char *word)
 
 float scan_infinity(text_input &in, float_answer &answer, int c)
 {
-    if (!take_word(in, answer.text, c, "inf")) {
+    if (!take_keyword(in, answer.text, c, "inf")) {
         answer.status = refused(in);
         return 0;
     }
-    if (lower(c) == 'i' && !take_word(in, answer.text, c, "inity")) {
+    if (lower(c) == 'i' && !take_keyword(in, answer.text, c, "inity")) {
         answer.status = refused(in);
         return 0;
     }
@@ -244,7 +244,7 @@ float scan_infinity(text_input &in, float_answer &answer, int c)
 
 float scan_nan(text_input &in, float_answer &answer, int c)
 {
-    if (!take_word(in, answer.text, c, "nan")) {
+    if (!take_keyword(in, answer.text, c, "nan")) {
         answer.status = refused(in);
         return 0;
     }
@@ -360,7 +360,7 @@ float_answer scan_float_in_full(text_input &in)
     return answer;
 }
 
-void take_rest_of_word(text_input &in, answer_text &text)
+void take_rest_of_answer(text_input &in, answer_text &text)
 {
     for (;;) {
         int c = peek_buffered(in);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console.h"
+#include "text_streams.h"
 #include "word_bytes.h"
 
 enum class scan_status {
@@ -109,7 +109,7 @@ constexpr std::uint64_t powers_of_ten_u64[significand_digits + 1] = {
 // The digits at p, up to 8 of them, as a number, in one word: no branch
 // depends on how many there are (they vary from answer to answer, and such
 // branches mispredict). Needs 8 readable bytes at p.
-inline int take_word_of_digits(const char *p, std::uint64_t &value)
+inline int take_digits_in_word(const char *p, std::uint64_t &value)
 {
     // Digits become the bytes below 10.
     std::uint64_t values = load_word(p) ^ every_byte('0');
@@ -127,7 +127,7 @@ inline int take_word_of_digits(const char *p, std::uint64_t &value)
 // without a branch (signs come mixed, and a branch on them would
 // mispredict). Needs 9 readable bytes at p; false, taking nothing, for
 // anything else, hexadecimal included.
-ROW_EXTREMES_ALWAYS_INLINE bool take_word_mantissa(const char *&p, decimal_parts &parts, int &count, int &fraction)
+ROW_EXTREMES_ALWAYS_INLINE bool take_mantissa_in_word(const char *&p, decimal_parts &parts, int &count, int &fraction)
 {
     unsigned char lead = static_cast<unsigned char>(*p);
     parts.negative = lead == '-';
@@ -169,7 +169,7 @@ inline bool take_digit_run(const char *&p, const char *end, std::uint64_t &signi
 {
     while (end - p >= 8) {
         std::uint64_t run;
-        int n = take_word_of_digits(p, run);
+        int n = take_digits_in_word(p, run);
         if (n == 0)
             return true;
         if (significand >= powers_of_ten_u64[significand_digits - n])
@@ -200,7 +200,7 @@ ROW_EXTREMES_ALWAYS_INLINE bool take_decimal(const char *&p, const char *end, de
 {
     const char *q = p;
     int count, fraction;
-    if (!(end - q >= 9 && take_word_mantissa(q, parts, count, fraction))) {
+    if (!(end - q >= 9 && take_mantissa_in_word(q, parts, count, fraction))) {
         parts.negative = *q == '-';
         q += *q == '-' || *q == '+';
         if (end - q >= 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X'))
@@ -350,6 +350,6 @@ inline float_answer scan_float(text_input &in)
 // whole of a wrong answer, or its first bytes and that it goes on. Typed
 // input is taken only as far as it is buffered: a message never waits for
 // typing.
-void take_rest_of_word(text_input &in, answer_text &text);
+void take_rest_of_answer(text_input &in, answer_text &text);
 
 #endif

@@ -1,7 +1,6 @@
 #include <cfloat>
 
-#include "console.h"
-#include "row_extremes.h"
+#include "row_analysis.h"
 
 // The sums are part of the results: a wider evaluation would change them.
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1
@@ -16,15 +15,6 @@ float row_sum(const float *row, std::int32_t dimension)
     for (std::int32_t j = 0; j < dimension; ++j)
         sum += row[j];
     return sum;
-}
-
-void put_report_line(text_output &out, const char *lead, std::int32_t row, float sum)
-{
-    put_text(out, lead);
-    put_int(out, row);
-    put_text(out, ", summa ", 8);
-    put_fixed1(out, sum, 3);
-    put_char(out, '\n');
 }
 
 } // namespace
@@ -46,10 +36,4 @@ row_extremes find_row_extremes(const square_matrix &matrix)
         }
     }
     return extremes;
-}
-
-void report_row_extremes(console &io, const row_extremes &extremes)
-{
-    put_report_line(io.out, "Nomer stroki c maksmalnoj summoj ", extremes.max_row, extremes.max_sum);
-    put_report_line(io.out, "Nomer stroki c minimalnoj summoj ", extremes.min_row, extremes.min_sum);
 }

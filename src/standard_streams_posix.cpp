@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "console.h"
+#include "standard_streams.h"
 
 namespace {
 

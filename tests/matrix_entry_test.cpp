@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "row_extremes.h"
-#include "string_console.h"
+#include "matrix_entry.h"
+#include "string_streams.h"
 
 namespace {
 
@@ -18,20 +18,10 @@ struct entry_run {
 
 entry_run enter(const std::string &input)
 {
-    string_console s(input);
+    string_streams s(input);
     entry_run run{enter_matrix(s.io), {}};
     run.output = s.text();
     return run;
-}
-
-std::string echo(const std::string &input)
-{
-    string_console s(input);
-    matrix_entry entry = enter_matrix(s.io);
-    EXPECT_EQ(entry.failure, "") << "input: " << input;
-    std::size_t prompts = s.text().size();
-    echo_matrix(s.io, entry.matrix);
-    return s.text().substr(prompts);
 }
 
 TEST(enter_matrix, piped_answers_run_the_prompts_together)
@@ -86,7 +76,7 @@ TEST(enter_matrix, dimension_answers)
 
 TEST(enter_matrix, text_after_the_last_element_is_never_read)
 {
-    string_console s("1 5 garbage");
+    string_streams s("1 5 garbage");
     matrix_entry entry = enter_matrix(s.io);
     EXPECT_EQ(entry.failure, "");
     EXPECT_EQ(s.io.in.data[s.io.in.position], ' ');
@@ -122,19 +112,19 @@ TEST(enter_matrix, bad_answers_end_the_entry_with_a_reason)
 
 TEST(enter_matrix, read_error_is_reported)
 {
-    string_console s("2 1 ");
+    string_streams s("2 1 ");
     s.read_error = EIO;
     matrix_entry entry = enter_matrix(s.io);
     EXPECT_EQ(entry.failure, std::string("A(1,2): cannot read standard input: ") + std::strerror(EIO));
 
-    string_console cut("2 1 -");
+    string_streams cut("2 1 -");
     cut.read_error = EIO;
     EXPECT_EQ(enter_matrix(cut.io).failure, std::string("A(1,2): cannot read standard input: ") + std::strerror(EIO));
 }
 
 TEST(enter_matrix, write_error_stops_the_dialogue)
 {
-    string_console s("2\n", 1);
+    string_streams s("2\n", 1);
     s.write_error = ENOSPC;
     matrix_entry entry = enter_matrix(s.io);
     EXPECT_EQ(entry.failure, std::string("cannot write standard output: ") + std::strerror(ENOSPC));
@@ -150,7 +140,7 @@ struct typed_run {
 
 typed_run enter_typed(const std::string &input)
 {
-    string_console s(input, string_console::one_line);
+    string_streams s(input, string_streams::one_line);
     s.io.in.typed = true;
     typed_run run{enter_matrix(s.io), {}, {}};
     flush_output(s.io.out);
@@ -215,7 +205,7 @@ TEST(enter_matrix, typed_answers_that_end_still_end_the_run)
     EXPECT_EQ(ended.errors, "row_extremes: A(1,1): not a number: \"x\"\n");
     EXPECT_EQ(enter_typed("").entry.failure, "dimension: input ended");
 
-    string_console s("x\n", string_console::one_line);
+    string_streams s("x\n", string_streams::one_line);
     s.io.in.typed = true;
     s.read_error = EIO;
     EXPECT_EQ(enter_matrix(s.io).failure, std::string("dimension: cannot read standard input: ") + std::strerror(EIO));
@@ -236,14 +226,14 @@ TEST(enter_matrix, typed_input_that_ends_is_reported_on_a_line_of_its_own)
         {"2\n1 2", dimension_prompt + "A(1,1)=A(1,2)=A(2,1)=\nrow_extremes: A(2,1): input ended\n"},
     };
     for (const auto &c : cases) {
-        string_console s(c.input, string_console::one_line);
+        string_streams s(c.input, string_streams::one_line);
         s.io.in.typed = true;
         matrix_entry entry = enter_matrix(s.io);
         report_failure(s.io, entry.failure);
         EXPECT_EQ(s.screen, c.screen) << "input: " << c.input;
     }
     // Piped, the bytes stay as they were.
-    string_console piped("2\n1\n", string_console::one_line);
+    string_streams piped("2\n1\n", string_streams::one_line);
     report_failure(piped.io, enter_matrix(piped.io).failure);
     EXPECT_EQ(piped.screen, dimension_prompt + "A(1,1)=A(1,2)=row_extremes: A(1,2): input ended\n");
 }
@@ -254,14 +244,14 @@ TEST(enter_matrix, typed_run_ends_at_the_first_prompt_that_cannot_be_written)
 {
     const std::string lost = std::string("cannot write standard output: ") + std::strerror(ENOSPC);
     for (const char *input : {"2\n1\n2\n3\n4\n", "x\n", ""}) {
-        string_console s(input, string_console::one_line);
+        string_streams s(input, string_streams::one_line);
         s.io.in.typed = true;
         s.write_error = ENOSPC;
         EXPECT_EQ(enter_matrix(s.io).failure, lost) << "input: " << input;
         EXPECT_EQ(s.offset, 0u) << "input: " << input;
         EXPECT_EQ(s.errors, "") << "input: " << input;
     }
-    string_console piped("x\n", string_console::one_line);
+    string_streams piped("x\n", string_streams::one_line);
     piped.write_error = ENOSPC;
     EXPECT_EQ(enter_matrix(piped.io).failure, "dimension: not a number: \"x\"");
 }
@@ -321,54 +311,12 @@ TEST(enter_matrix, a_wrong_answer_across_a_block_end_is_quoted_as_anywhere)
             std::string expected =
                 "A(1,2): not a number: \"" + (word.size() > 40 ? word.substr(0, 40) + "..." : word) + "\"";
             for (std::size_t before_end = 0; before_end <= word.size() + 1; ++before_end) {
-                string_console s("2 1 " + std::string(block - 4 - before_end, ' ') + word + " 2 3 4", block);
+                string_streams s("2 1 " + std::string(block - 4 - before_end, ' ') + word + " 2 3 4", block);
                 SCOPED_TRACE(word + " starting " + std::to_string(before_end) + " bytes before the end of a block of " +
                              std::to_string(block));
                 EXPECT_EQ(enter_matrix(s.io).failure, expected);
             }
         }
-    }
-}
-
-TEST(echo_matrix, fields_are_six_wide_then_a_space)
-{
-    struct {
-        const char *input;
-        const char *echo;
-    } cases[] = {
-        {"1 16777217", "Ishodnaja matrica\n16777216.0 \n"},
-        {"1 0.1", "Ishodnaja matrica\n   0.1 \n"},
-        {"1 -12.345", "Ishodnaja matrica\n -12.3 \n"},
-        {"1 1234567", "Ishodnaja matrica\n1234567.0 \n"},
-        {"1 -0", "Ishodnaja matrica\n  -0.0 \n"},
-        {"1 -inf", "Ishodnaja matrica\n  -inf \n"},
-        {"2 1 2 3 4", "Ishodnaja matrica\n   1.0    2.0 \n   3.0    4.0 \n"},
-        {"2 -1000.25 1e6 nan 0.05", "Ishodnaja matrica\n-1000.2 1000000.0 \n   nan    0.1 \n"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(echo(c.input), c.echo) << "input: " << c.input;
-}
-
-// Rows wider than the echo makes digits for at once, and not a multiple of
-// it: each field as printf writes it, in order, none lost or repeated.
-TEST(echo_matrix, rows_wider_than_a_batch_keep_every_field_in_place)
-{
-    for (int n : {63, 64, 65, 127, 130}) {
-        std::string input = std::to_string(n);
-        std::string expected = "Ishodnaja matrica\n";
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                float value = static_cast<float>((i * n + j) % 1999) * ((j % 3) ? 0.25f : -1.5f);
-                if ((i + j) % 17 == 0)
-                    value *= 1e30f;
-                char field[64];
-                std::snprintf(field, sizeof field, "%6.1f ", static_cast<double>(value));
-                input += " " + std::string(field);
-                expected += field;
-            }
-            expected += "\n";
-        }
-        EXPECT_EQ(echo(input), expected) << "n = " << n;
     }
 }
 

@@ -13,11 +13,11 @@
 #include "float_bits.h"
 
 #include "number_scan.h"
-#include "string_console.h"
+#include "string_streams.h"
 
 namespace {
 
-std::size_t consumed(const string_console &s)
+std::size_t consumed(const string_streams &s)
 {
     return s.offset - (s.io.in.length - s.io.in.position);
 }
@@ -39,7 +39,7 @@ struct int_result {
 // the paths for answers that lie whole in it; otherwise it starts empty.
 float_result scan_float_text(const std::string &text, std::size_t capacity = 1 << 16, bool buffered = true)
 {
-    string_console s(text, capacity, capacity, 64);
+    string_streams s(text, capacity, capacity, 64);
     if (buffered)
         refill_input(s.io.in);
     float_answer a = scan_float(s.io.in);
@@ -48,7 +48,7 @@ float_result scan_float_text(const std::string &text, std::size_t capacity = 1 <
 
 int_result scan_int_text(const std::string &text, std::size_t capacity = 1 << 16)
 {
-    string_console s(text, capacity, capacity, 64);
+    string_streams s(text, capacity, capacity, 64);
     int_answer a = scan_int(s.io.in);
     return {a.status, a.value, a.too_large, consumed(s)};
 }
@@ -97,6 +97,8 @@ TEST(scan_float, valid_values_and_where_parsing_stops)
         {"1.4e-45", 0x00000001, 7},
         {"0x1p-150", 0x00000000, 8},
         {"0x1.000002p-150", 0x00000001, 15},
+        // Correctly rounded, where glibc's strtof gives 0.
+        {"0x1.000001p-150", 0x00000001, 15},
         {"3.4028235e38", 0x7f7fffff, 12},
         {"3.40282357e38", 0x7f800000, 13},
     };
@@ -191,25 +193,25 @@ TEST(scan, end_of_input_and_read_errors)
         EXPECT_EQ(scan_int_text(text).status, scan_status::ended) << "input: \"" << text << "\"";
     }
     {
-        string_console s("  ");
+        string_streams s("  ");
         s.read_error = 5;
         EXPECT_EQ(scan_float(s.io.in).status, scan_status::read_failed);
     }
     {
         // Digits cut off by a read error are not an answer.
-        string_console s("12");
+        string_streams s("12");
         s.read_error = 5;
         EXPECT_EQ(scan_int(s.io.in).status, scan_status::read_failed);
     }
     // Nor is a text cut off by one before it could become a number: the
     // read error is what went wrong, not the text.
     for (const char *text : {"-", "+", "1e", "1e+", "0x", "0x1p", "in", "infin", "na", "nan(ab", "."}) {
-        string_console s(text);
+        string_streams s(text);
         s.read_error = 5;
         EXPECT_EQ(scan_float(s.io.in).status, scan_status::read_failed) << "input: \"" << text << "\"";
     }
     for (const char *text : {"-", "+", "0x", "-0X"}) {
-        string_console s(text);
+        string_streams s(text);
         s.read_error = 5;
         EXPECT_EQ(scan_int(s.io.in).status, scan_status::read_failed) << "input: \"" << text << "\"";
     }
@@ -218,25 +220,25 @@ TEST(scan, end_of_input_and_read_errors)
 TEST(scan, failed_answer_text_is_kept_for_the_message)
 {
     for (bool typed : {false, true}) {
-        string_console s("1e+abcdef", 4, 4);
+        string_streams s("1e+abcdef", 4, 4);
         s.io.in.typed = typed;
         float_answer a = scan_float(s.io.in);
         ASSERT_EQ(a.status, scan_status::not_a_number);
-        take_rest_of_word(s.io.in, a.text);
+        take_rest_of_answer(s.io.in, a.text);
         // Typed, only what is already buffered is added: a message never
         // waits.
         EXPECT_EQ(std::string(a.text.bytes, a.text.length), typed ? "1e+a" : "1e+abcdef");
     }
 
-    string_console whole("1e+x rest");
+    string_streams whole("1e+x rest");
     float_answer a = scan_float(whole.io.in);
-    take_rest_of_word(whole.io.in, a.text);
+    take_rest_of_answer(whole.io.in, a.text);
     EXPECT_EQ(std::string(a.text.bytes, a.text.length), "1e+x");
     EXPECT_FALSE(a.text.cut);
 
-    string_console long_word(std::string(100, 'z'));
+    string_streams long_word(std::string(100, 'z'));
     a = scan_float(long_word.io.in);
-    take_rest_of_word(long_word.io.in, a.text);
+    take_rest_of_answer(long_word.io.in, a.text);
     EXPECT_EQ(a.text.length, answer_text_capacity);
     EXPECT_TRUE(a.text.cut);
 }
@@ -247,7 +249,7 @@ TEST(scan, failed_answer_text_is_kept_for_the_message)
 // bits, read through a buffer of the given size.
 std::vector<std::uint32_t> scan_sequence(const std::string &text, std::size_t capacity)
 {
-    string_console s(text, capacity, capacity);
+    string_streams s(text, capacity, capacity);
     std::vector<std::uint32_t> values;
     for (int i = 0; i < 4; ++i)
         values.push_back(static_cast<std::uint32_t>(scan_int(s.io.in).value));

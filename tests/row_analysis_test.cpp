@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "row_extremes.h"
-#include "string_console.h"
+#include "row_analysis.h"
 
 namespace {
 
@@ -86,28 +85,6 @@ TEST(row_analysis, nan_first_row_is_reported_for_both)
     EXPECT_EQ(got.min_row, 1);
     EXPECT_TRUE(std::isnan(got.max_sum));
     EXPECT_TRUE(std::isnan(got.min_sum));
-}
-
-TEST(row_analysis, report_writes_maximum_line_then_minimum_line)
-{
-    struct report_case {
-        row_extremes extremes;
-        const char *text;
-    } cases[] = {
-        {{2, 7, 1, 3},
-         "Nomer stroki c maksmalnoj summoj 2, summa 7.0\nNomer stroki c minimalnoj summoj 1, summa 3.0\n"},
-        {{12, -0.5f, 3, 1234.5f},
-         "Nomer stroki c maksmalnoj summoj 12, summa -0.5\nNomer stroki c minimalnoj summoj 3, summa 1234.5\n"},
-        {{1, inf, 2, -inf},
-         "Nomer stroki c maksmalnoj summoj 1, summa inf\nNomer stroki c minimalnoj summoj 2, summa -inf\n"},
-        {{1, 16777216, 1, 0},
-         "Nomer stroki c maksmalnoj summoj 1, summa 16777216.0\nNomer stroki c minimalnoj summoj 1, summa 0.0\n"},
-    };
-    for (const auto &c : cases) {
-        string_console s("");
-        report_row_extremes(s.io, c.extremes);
-        EXPECT_EQ(s.text(), c.text);
-    }
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "row_extremes.h"
+#include "key_wait.h"
 
 namespace {
 

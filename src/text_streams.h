@@ -1,5 +1,5 @@
-#ifndef ROW_EXTREMES_CONSOLE_H
-#define ROW_EXTREMES_CONSOLE_H
+#ifndef ROW_EXTREMES_TEXT_STREAMS_H
+#define ROW_EXTREMES_TEXT_STREAMS_H
 
 #include <cstddef>
 #include <string>
@@ -29,21 +29,23 @@ struct text_input {
     int error = 0;
     read_function read = nullptr;
     void *source = nullptr;
-    // Flushed whenever the next read may block, so the user sees every
-    // prompt before answering it, while piped answers cost no extra write.
-    text_output *prompts = nullptr;
+    // The output tied to the input, as std::cin is to std::cout: the
+    // prompts. Flushed whenever the next read may block, so the user sees
+    // every prompt before answering it, while piped answers cost no extra
+    // write.
+    text_output *tied = nullptr;
     // Someone types the answers, who can correct a wrong one; a read waits
     // for them, which is pointless once the prompts before it could not be
     // written.
     bool typed = false;
-    // Where the prompts stood after the last read, and whether what it
+    // Where the tied output stood after the last read, and whether what it
     // delivered ended a line: a terminal's cursor is at the start of a line
     // only if both still hold.
-    unsigned long long prompts_at_read = 0;
+    unsigned long long tied_at_read = 0;
     bool read_ended_line = true;
 };
 
-struct console {
+struct text_streams {
     text_input in;
     text_output out;
     text_output err;
@@ -56,11 +58,11 @@ constexpr std::size_t output_item_reserve = 64;
 // A smaller output buffer is enlarged to this, so that any item fits whole.
 constexpr std::size_t minimum_output_capacity = 256;
 
-void open_console(console &io, read_function read, void *source, std::size_t input_capacity,
+void open_text_streams(text_streams &io, read_function read, void *source, std::size_t input_capacity,
                   write_function write, void *sink, std::size_t output_capacity);
 // Messages go to error_write, one whole line at a time.
-void open_error_output(console &io, write_function error_write, void *error_sink);
-void open_standard_console(console &io);
+void open_error_output(text_streams &io, write_function error_write, void *error_sink);
+void open_standard_streams(text_streams &io);
 
 bool refill_input(text_input &in);
 
@@ -84,7 +86,7 @@ std::string write_failure(const text_output &out);
 // One line "row_extremes: message" on the error stream, after everything
 // written before it, so the two streams show in order on a terminal. Where
 // answers are typed, it starts on a line of its own.
-void report_failure(console &io, const std::string &message);
+void report_failure(text_streams &io, const std::string &message);
 
 // Drops what is buffered of the current input line, its line break
 // included; never reads, so it cannot wait for a line not yet typed.
@@ -92,7 +94,7 @@ void drop_buffered_line(text_input &in);
 
 // Whether the terminal's cursor stands after a prompt rather than at the
 // start of a line: the prompt was written after the last line typed.
-bool prompt_line_open(const console &io);
+bool prompt_line_open(const text_streams &io);
 
 inline char *reserve_output(text_output &out, std::size_t size)
 {
@@ -112,11 +114,5 @@ void put_text(text_output &out, const char *text);
 void put_int(text_output &out, long long value);
 // printf's "%W.1f" of the value widened to double.
 void put_fixed1(text_output &out, float value, int width);
-
-// The host's standard streams; they never print.
-long read_standard_input(void *, char *buffer, std::size_t capacity);
-int write_standard_output(void *, const char *data, std::size_t size);
-int write_standard_error(void *, const char *data, std::size_t size);
-bool standard_input_is_terminal();
 
 #endif

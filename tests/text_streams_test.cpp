@@ -4,16 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "row_extremes.h"
-#include "string_console.h"
+#include "text_streams.h"
+#include "matrix_entry.h"
+#include "report.h"
+#include "string_streams.h"
 
 namespace {
 
-TEST(console, every_prompt_is_written_before_its_answer_is_awaited)
+TEST(text_streams, every_prompt_is_written_before_its_answer_is_awaited)
 {
     // One line a read, as a terminal hands typed answers over.
-    string_console s("2\n1\n2\n3\n4\n", 2);
+    string_streams s("2\n1\n2\n3\n4\n", 2);
     matrix_entry entry = enter_matrix(s.io);
     ASSERT_EQ(entry.failure, "");
     std::vector<std::string> expected = {
@@ -26,12 +27,12 @@ TEST(console, every_prompt_is_written_before_its_answer_is_awaited)
     EXPECT_EQ(s.seen_at_read, expected);
 }
 
-TEST(console, piped_answers_cost_no_write_per_element)
+TEST(text_streams, piped_answers_cost_no_write_per_element)
 {
     std::string input = "20\n";
     for (int i = 0; i < 400; ++i)
         input += std::to_string(i) + "\n";
-    string_console s(input);
+    string_streams s(input);
     matrix_entry entry = enter_matrix(s.io);
     ASSERT_EQ(entry.failure, "");
     echo_matrix(s.io, entry.matrix);
@@ -40,9 +41,9 @@ TEST(console, piped_answers_cost_no_write_per_element)
     EXPECT_EQ(s.writes, 2u);
 }
 
-TEST(console, output_through_a_small_buffer_keeps_every_byte)
+TEST(text_streams, output_through_a_small_buffer_keeps_every_byte)
 {
-    string_console s("", 1, 1, 64);
+    string_streams s("", 1, 1, 64);
     std::string expected;
     for (int i = 0; i < 200; ++i) {
         put_text(s.io.out, "field ");
@@ -57,9 +58,9 @@ TEST(console, output_through_a_small_buffer_keeps_every_byte)
     EXPECT_EQ(s.written, expected);
 }
 
-TEST(console, write_error_is_kept_and_later_output_dropped)
+TEST(text_streams, write_error_is_kept_and_later_output_dropped)
 {
-    string_console s("", 1, 1, 64);
+    string_streams s("", 1, 1, 64);
     s.write_error = ENOSPC;
     put_text(s.io.out, std::string(200, 'x').c_str());
     flush_output(s.io.out);

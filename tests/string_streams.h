@@ -1,23 +1,23 @@
-#ifndef ROW_EXTREMES_TESTS_STRING_CONSOLE_H
-#define ROW_EXTREMES_TESTS_STRING_CONSOLE_H
+#ifndef ROW_EXTREMES_TESTS_STRING_STREAMS_H
+#define ROW_EXTREMES_TESTS_STRING_STREAMS_H
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "text_streams.h"
 
-// A console whose input is a string handed out in chunks of a chosen size,
+// Text streams whose input is a string handed out in chunks of a chosen size,
 // and whose output is collected, with what had been written by each read.
 // Its error stream is collected apart, and with the output on the screen.
-struct string_console {
+struct string_streams {
     // As chunk: each read hands out one line, as a terminal does.
     static constexpr std::size_t one_line = 0;
 
-    explicit string_console(std::string input, std::size_t chunk = 1 << 16,
+    explicit string_streams(std::string input, std::size_t chunk = 1 << 16,
                             std::size_t input_capacity = 1 << 16, std::size_t output_capacity = 1 << 16);
-    string_console(const string_console &) = delete;
-    string_console &operator=(const string_console &) = delete;
+    string_streams(const string_streams &) = delete;
+    string_streams &operator=(const string_streams &) = delete;
 
     // Everything written so far, the buffer included.
     std::string text();
@@ -32,7 +32,7 @@ struct string_console {
     std::string screen;
     std::size_t writes = 0;
     std::vector<std::string> seen_at_read;
-    console io;
+    text_streams io;
 };
 
 #endif

@@ -1,17 +1,18 @@
-#include "console.h"
+#include "text_streams.h"
 
 #include <cstring>
 
 #include "number_format.h"
+#include "standard_streams.h"
 
-void open_console(console &io, read_function read, void *source, std::size_t input_capacity,
+void open_text_streams(text_streams &io, read_function read, void *source, std::size_t input_capacity,
                   write_function write, void *sink, std::size_t output_capacity)
 {
     io.in = text_input{};
     io.in.data.resize(input_capacity);
     io.in.read = read;
     io.in.source = source;
-    io.in.prompts = &io.out;
+    io.in.tied = &io.out;
     io.out = text_output{};
     io.out.data.resize(output_capacity < minimum_output_capacity ? minimum_output_capacity : output_capacity);
     io.out.write = write;
@@ -19,7 +20,7 @@ void open_console(console &io, read_function read, void *source, std::size_t inp
     open_error_output(io, write, sink);
 }
 
-void open_error_output(console &io, write_function error_write, void *error_sink)
+void open_error_output(text_streams &io, write_function error_write, void *error_sink)
 {
     io.err = text_output{};
     io.err.data.resize(minimum_output_capacity);
@@ -27,23 +28,20 @@ void open_error_output(console &io, write_function error_write, void *error_sink
     io.err.sink = error_sink;
 }
 
-void open_standard_console(console &io)
+void open_standard_streams(text_streams &io)
 {
-    open_console(io, read_standard_input, nullptr, standard_input_capacity, write_standard_output,
+    open_text_streams(io, read_standard_input, nullptr, standard_input_capacity, write_standard_output,
                  nullptr, standard_output_capacity);
     open_error_output(io, write_standard_error, nullptr);
-    // Piped answers end the run at the first wrong one: nobody is there to
-    // type a correction, and a script must see the failure.
-    io.in.typed = standard_input_is_terminal();
 }
 
 bool refill_input(text_input &in)
 {
     if (in.ended)
         return false;
-    if (in.prompts) {
-        flush_output(*in.prompts);
-        if (in.typed && in.prompts->error) {
+    if (in.tied) {
+        flush_output(*in.tied);
+        if (in.typed && in.tied->error) {
             in.ended = true;
             in.position = in.length = 0;
             return false;
@@ -58,8 +56,8 @@ bool refill_input(text_input &in)
     }
     in.position = 0;
     in.length = static_cast<std::size_t>(count);
-    if (in.prompts)
-        in.prompts_at_read = in.prompts->flushed;
+    if (in.tied)
+        in.tied_at_read = in.tied->flushed;
     in.read_ended_line = in.data[in.length - 1] == '\n';
     return true;
 }
@@ -71,9 +69,9 @@ void drop_buffered_line(text_input &in)
             return;
 }
 
-bool prompt_line_open(const console &io)
+bool prompt_line_open(const text_streams &io)
 {
-    return io.out.flushed + io.out.length != io.in.prompts_at_read || !io.in.read_ended_line;
+    return io.out.flushed + io.out.length != io.in.tied_at_read || !io.in.read_ended_line;
 }
 
 void flush_output(text_output &out)
@@ -87,7 +85,7 @@ void flush_output(text_output &out)
     out.length = 0;
 }
 
-void report_failure(console &io, const std::string &message)
+void report_failure(text_streams &io, const std::string &message)
 {
     if (io.in.typed && prompt_line_open(io))
         put_char(io.out, '\n');
