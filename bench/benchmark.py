@@ -50,6 +50,19 @@ def run(measure, program, input_path, *arguments):
     return float(cpu), float(wall), int(rss), (int(length), digest)
 
 
+def interleaved(measure, ours, other, input_path, pairs, label):
+    """Runs of two programs on one input in turn, the order alternating, as (ours, other) pairs."""
+    results = []
+    for pair in range(pairs):
+        first, second = (ours, other) if pair % 2 == 0 else (other, ours)
+        a = run(measure, first, input_path)
+        b = run(measure, second, input_path)
+        if a[3] != b[3]:
+            sys.exit(f"{label}: the outputs differ")
+        results.append((a, b) if first == ours else (b, a))
+    return results
+
+
 def generate(generator, n, shape, path):
     with open(path, "wb") as answers:
         subprocess.run([generator, str(n), "1", shape], stdout=answers, check=True)
@@ -66,13 +79,7 @@ def shapes_table(args, ours, yardstick, generator, measure, floor):
             input_path = os.path.join(scratch, f"{shape}.txt")
             generate(generator, n, shape, input_path)
             mine, theirs, floors = [], [], []
-            for pair in range(args.pairs):
-                first, second = (ours, yardstick) if pair % 2 == 0 else (yardstick, ours)
-                a = run(measure, first, input_path)
-                b = run(measure, second, input_path)
-                if a[3] != b[3]:
-                    sys.exit(f"{shape}: the outputs differ")
-                o, t = (a, b) if first == ours else (b, a)
+            for o, t in interleaved(measure, ours, yardstick, input_path, args.pairs, shape):
                 mine.append(o)
                 theirs.append(t)
                 floors.append(run(measure, floor, input_path, str(o[3][0])))
@@ -96,16 +103,9 @@ def compare_table(args, ours, other, generator, measure):
         for shape in SHAPES:
             input_path = os.path.join(scratch, f"{shape}.txt")
             generate(generator, args.shapes_n, shape, input_path)
-            mine, theirs = [], []
-            for pair in range(args.pairs):
-                first, second = (ours, other) if pair % 2 == 0 else (other, ours)
-                a = run(measure, first, input_path)
-                b = run(measure, second, input_path)
-                if a[3] != b[3]:
-                    sys.exit(f"{shape}: the outputs differ")
-                o, t = (a, b) if first == ours else (b, a)
-                mine.append(o)
-                theirs.append(t)
+            pairs = interleaved(measure, ours, other, input_path, args.pairs, shape)
+            mine = [o for o, _ in pairs]
+            theirs = [t for _, t in pairs]
             ratios = sorted(t[0] / o[0] for o, t in zip(mine, theirs))
             print(f"| {shape} | {statistics.median(o[0] for o in mine):.3f} s "
                   f"| {statistics.median(t[0] for t in theirs):.3f} s | {statistics.median(ratios):.3f} "

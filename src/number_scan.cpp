@@ -274,17 +274,23 @@ float scan_nan(text_input &in, float_answer &answer, int c)
     return value;
 }
 
-// Skips the white space before an answer and takes its sign, if any.
-// Returns the byte after them, -1 where the input ends.
-int start_answer(text_input &in, answer_text &text, bool &negative)
+// Skips the white space before an answer and takes its sign, if any; c is
+// the byte after them, -1 where the input ends. false, with the answer's
+// status set, when the input ends before any answer.
+template <typename Answer>
+bool start_answer(text_input &in, Answer &answer, bool &negative, int &c)
 {
     negative = false;
-    int c = skip_space(in);
+    c = skip_space(in);
     if (c == '+' || c == '-') {
         negative = c == '-';
-        c = take(in, text, c);
+        c = take(in, answer.text, c);
     }
-    return c;
+    if (c < 0 && answer.text.length == 0) {
+        answer.status = end_status(in);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -293,11 +299,9 @@ int_answer scan_int(text_input &in)
 {
     int_answer answer{};
     bool negative;
-    int c = start_answer(in, answer.text, negative);
-    if (c < 0 && answer.text.length == 0) {
-        answer.status = end_status(in);
+    int c;
+    if (!start_answer(in, answer, negative, c))
         return answer;
-    }
     int base = 10;
     bool any_digit = false;
     if (c == '0') {
@@ -335,11 +339,9 @@ float_answer scan_float_in_full(text_input &in)
 {
     float_answer answer{};
     bool negative;
-    int c = start_answer(in, answer.text, negative);
-    if (c < 0 && answer.text.length == 0) {
-        answer.status = end_status(in);
+    int c;
+    if (!start_answer(in, answer, negative, c))
         return answer;
-    }
     float magnitude;
     if (lower(c) == 'i') {
         magnitude = scan_infinity(in, answer, c);
