@@ -8,9 +8,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "line_ends.h"
+#include "program_exec.h"
 
 namespace {
 
@@ -36,21 +40,12 @@ bool pty_session::start(const pty_options &options)
     int answers[2] = {-1, -1};
     if (options.piped && pipe(answers) != 0)
         return false;
-    std::vector<char *> argv;
-    if (options.command.empty())
-        argv.push_back(const_cast<char *>(ROW_EXTREMES_PATH));
-    for (const auto &a : options.command)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
+    program_exec program(options.command);
+    program.address_space = options.address_space;
     pid = fork();
     if (pid == 0) {
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
-        if (options.address_space) {
-            rlim_t bytes = static_cast<rlim_t>(options.address_space);
-            struct rlimit limit {bytes, bytes};
-            setrlimit(RLIMIT_AS, &limit);
-        }
         if (options.raw) {
             termios raw = before;
             cfmakeraw(&raw);
@@ -63,8 +58,7 @@ bool pty_session::start(const pty_options &options)
             dup2(open(options.output_path.c_str(), O_WRONLY), 1);
         dup2(slave, 2);
         close(master);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        program.run();
     }
     if (pid < 0)
         return false;
@@ -136,4 +130,32 @@ bool pty_session::wait_exit(int timeout_ms)
         read_some(20);
     }
     return false;
+}
+
+std::string pty_session::screen() const
+{
+    return without_carriage_returns(output);
+}
+
+bool pty_session::expect(const std::string &text, int timeout_ms)
+{
+    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        std::size_t at = screen().find(text, seen);
+        if (at != std::string::npos) {
+            seen = at + text.size();
+            return true;
+        }
+        if (clock_type::now() > deadline)
+            return false;
+        read_some(100);
+    }
+}
+
+void pty_session::converse(const std::vector<step> &steps, int timeout_ms)
+{
+    for (const step &s : steps) {
+        ASSERT_TRUE(expect(s.shown, timeout_ms)) << "never shown: " << s.shown << "; screen:\n" << screen();
+        ASSERT_TRUE(type(s.typed));
+    }
 }

@@ -31,7 +31,7 @@ public:
     pty_session() = default;
     pty_session(const pty_session &) = delete;
     pty_session &operator=(const pty_session &) = delete;
-    ~pty_session();
+    virtual ~pty_session();
 
     bool start(const pty_options &options);
     void stop();
@@ -42,6 +42,19 @@ public:
     bool still_running(int for_ms);
     bool wait_exit(int timeout_ms);
 
+    // The screen as the tests read it: the output without carriage returns,
+    // unless a suite draws it through a model of the terminal.
+    virtual std::string screen() const;
+    // Reads until the screen shows text after what was found before; false
+    // when the time is up first.
+    bool expect(const std::string &text, int timeout_ms);
+    // Each answer is typed once the text before it is on the screen.
+    struct step {
+        std::string shown;
+        std::string typed;
+    };
+    void converse(const std::vector<step> &steps, int timeout_ms);
+
     int master = -1;
     int slave = -1;
     pid_t pid = -1;
@@ -50,6 +63,8 @@ public:
     // The settings the terminal had before the program started.
     termios before{};
     std::string output;
+    // Where expect found its last text on the screen.
+    std::size_t seen = 0;
 };
 
 #endif

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "program_exec.h"
+
 #ifdef ROW_EXTREMES_SANITIZED
 namespace {
 
@@ -41,20 +43,12 @@ program_run run_program(const program_options &options)
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
         return run;
+    program_exec program(options.command, options.arguments);
+    program.address_space = options.address_space;
+    program.file_size = options.file_size;
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
-        if (options.address_space) {
-            rlim_t bytes = static_cast<rlim_t>(options.address_space);
-            struct rlimit limit {bytes, bytes};
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        if (options.file_size) {
-            rlim_t bytes = static_cast<rlim_t>(options.file_size);
-            struct rlimit limit {bytes, bytes};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, SIG_IGN);
-        }
         if (options.input_path.empty())
             dup2(in[0], 0);
         else
@@ -64,20 +58,7 @@ program_run run_program(const program_options &options)
         else
             dup2(open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         dup2(err[1], 2);
-        std::vector<char *> argv;
-#ifdef ROW_EXTREMES_EMULATOR
-        if (options.command.empty())
-            argv.push_back(const_cast<char *>(ROW_EXTREMES_EMULATOR));
-#endif
-        if (options.command.empty())
-            argv.push_back(const_cast<char *>(ROW_EXTREMES_PATH));
-        for (const auto &a : options.command)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        for (const auto &a : options.arguments)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        program.run();
     }
     close(in[0]);
     close(out[1]);

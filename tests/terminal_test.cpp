@@ -16,7 +16,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -25,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "line_ends.h"
+#include "program_exec.h"
 #include "pty_session.h"
 
 namespace {
@@ -55,37 +55,20 @@ protected:
         stop();
     }
 
-    // Reads what the terminal shows until it holds text, or the time is up.
     bool expect(const std::string &text)
     {
-        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-        while (output.find(text, seen) == std::string::npos) {
-            if (clock_type::now() > deadline)
-                return false;
-            read_some(100);
-        }
-        seen = output.find(text, seen) + text.size();
-        return true;
+        return pty_session::expect(text, timeout_ms);
     }
-
-    // Each answer is typed once the text before it is on the screen.
-    struct step {
-        std::string shown;
-        std::string typed;
-    };
 
     void converse(const std::vector<step> &steps)
     {
-        for (const step &s : steps) {
-            ASSERT_TRUE(expect(with_crlf(s.shown))) << "never shown: " << s.shown << "; shown: " << output;
-            EXPECT_TRUE(type(s.typed));
-        }
+        pty_session::converse(steps, timeout_ms);
     }
 
     // Ends a complete run: the report, the pause, a key, status 0.
     void expect_report_then_key(const char *last_line)
     {
-        ASSERT_TRUE(expect(with_crlf(last_line))) << output;
+        ASSERT_TRUE(expect(last_line)) << output;
         ASSERT_TRUE(waiting_for_key());
         EXPECT_TRUE(type("k"));
         ASSERT_TRUE(wait_exit());
@@ -137,7 +120,6 @@ protected:
         EXPECT_EQ(left_in_input(), "");
     }
 
-    std::size_t seen = 0;
 };
 
 TEST_F(terminal_program, typed_dialogue_is_the_known_transcript_and_waits_for_a_key)
@@ -151,7 +133,7 @@ TEST_F(terminal_program, typed_dialogue_is_the_known_transcript_and_waits_for_a_
             ASSERT_TRUE(expect(step)) << "never shown: " << step << "; shown: " << output;
         }
     }
-    ASSERT_TRUE(expect("summa 3.0\r\n")) << output;
+    ASSERT_TRUE(expect("summa 3.0\n")) << output;
     // The line break after the last answer does not end the pause.
     ASSERT_TRUE(waiting_for_key());
     ASSERT_TRUE(still_running(300));
@@ -178,7 +160,7 @@ TEST_F(terminal_program, typed_dialogue_is_the_known_transcript_and_waits_for_a_
 TEST_F(terminal_program, piped_answers_still_wait_for_a_key_at_the_terminal)
 {
     start("2 1 2 3 4\n");
-    ASSERT_TRUE(expect("summa 3.0\r\n")) << output;
+    ASSERT_TRUE(expect("summa 3.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     ASSERT_TRUE(still_running(300));
     EXPECT_TRUE(type(" "));
@@ -191,7 +173,7 @@ TEST_F(terminal_program, piped_answers_still_wait_for_a_key_at_the_terminal)
 TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)
 {
     start("2 1 x\n");
-    ASSERT_TRUE(expect("row_extremes: A(1,2): not a number: \"x\"\r\n")) << output;
+    ASSERT_TRUE(expect("row_extremes: A(1,2): not a number: \"x\"\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     EXPECT_TRUE(type("q"));
     ASSERT_TRUE(wait_exit());
@@ -317,7 +299,7 @@ TEST_P(terminal_memory, a_matrix_beyond_the_limit_is_refused_and_a_smaller_one_t
                std::to_string(c.accepted) + "\n"}});
     ASSERT_TRUE(expect("A(1,1)=")) << output;
     EXPECT_TRUE(type("\x04"));
-    ASSERT_TRUE(expect(with_crlf("row_extremes: A(1,1): input ended\n"))) << output;
+    ASSERT_TRUE(expect("row_extremes: A(1,1): input ended\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     EXPECT_TRUE(type("k"));
     ASSERT_TRUE(wait_exit());
@@ -360,7 +342,7 @@ TEST_F(terminal_program, input_ended_after_a_wrong_answer_still_ends_the_run)
 {
     start();
     converse({{"Razmernost matricy ", "1\n"}, {"A(1,1)=", "x\n"}, {"\"x\"\nA(1,1)=", "\x04"}});
-    ASSERT_TRUE(expect("row_extremes: A(1,1): input ended\r\n")) << output;
+    ASSERT_TRUE(expect("row_extremes: A(1,1): input ended\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     ASSERT_TRUE(still_running(300));
     EXPECT_TRUE(type("q"));
@@ -375,7 +357,7 @@ TEST_F(terminal_program, input_ended_after_a_wrong_answer_still_ends_the_run)
 struct ending_case {
     const char *name;
     const char *output_path;
-    std::vector<std::pair<const char *, const char *>> steps;
+    std::vector<pty_session::step> steps;
     const char *screen;
 };
 
@@ -393,12 +375,9 @@ TEST_P(terminal_endings, the_message_stands_on_a_line_of_its_own_then_the_pause)
     if (c.output_path)
         options.output_path = c.output_path;
     ASSERT_TRUE(pty_session::start(options));
-    for (const auto &s : c.steps) {
-        ASSERT_TRUE(expect(with_crlf(s.first))) << "never shown: " << s.first << "; shown: " << output;
-        EXPECT_TRUE(type(s.second));
-    }
-    std::string screen = with_crlf(c.screen);
-    ASSERT_TRUE(expect(screen.substr(screen.rfind("row_extremes: ")))) << output;
+    converse(c.steps);
+    std::string last_line = std::string(c.screen).substr(std::string(c.screen).rfind("row_extremes: "));
+    ASSERT_TRUE(expect(last_line)) << output;
     ASSERT_TRUE(waiting_for_key());
     EXPECT_TRUE(type("q"));
     ASSERT_TRUE(wait_exit());
@@ -441,7 +420,7 @@ class terminal_keys : public terminal_program, public ::testing::WithParamInterf
 TEST_P(terminal_keys, one_key_is_taken_whole_and_the_terminal_restored)
 {
     start("1 5\n");
-    ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
+    ASSERT_TRUE(expect("summa 5.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     EXPECT_TRUE(type(GetParam().bytes));
     if (GetParam().rest) {
@@ -484,7 +463,7 @@ class terminal_signals : public terminal_program, public ::testing::WithParamInt
 TEST_P(terminal_signals, restore_the_terminal_then_end_by_the_signal)
 {
     start("1 5\n");
-    ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
+    ASSERT_TRUE(expect("summa 5.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     kill(pid, GetParam().number);
     ASSERT_TRUE(wait_exit());
@@ -529,6 +508,7 @@ protected:
         ASSERT_EQ(pipe(report), 0);
         ASSERT_EQ(pipe(commands), 0);
         ASSERT_EQ(pipe(replies), 0);
+        program_exec row_extremes;
         pid = fork();
         if (pid == 0) {
             setsid();
@@ -545,8 +525,7 @@ protected:
                 dup2(answers[0], 0);
                 dup2(slave, 1);
                 dup2(slave, 2);
-                execl(ROW_EXTREMES_PATH, ROW_EXTREMES_PATH, static_cast<char *>(nullptr));
-                _exit(127);
+                row_extremes.run();
             }
             setpgid(program, program);
             tcsetpgrp(slave, program);
@@ -639,7 +618,7 @@ class terminal_job : public terminal_shell_job, public ::testing::WithParamInter
 TEST_P(terminal_job, a_stop_gives_the_terminal_back_and_the_pause_goes_on_after_it)
 {
     start_job("1 5\n");
-    ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
+    ASSERT_TRUE(expect("summa 5.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     kill(job, GetParam().number);
     ASSERT_TRUE(job_stopped());
@@ -672,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_job, ::testing::ValuesIn(stopping_si
 TEST_F(terminal_shell_job, continued_in_the_background_the_job_leaves_the_terminal_alone)
 {
     start_job("1 5\n");
-    ASSERT_TRUE(expect("summa 5.0\r\n")) << output;
+    ASSERT_TRUE(expect("summa 5.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     kill(job, SIGTSTP);
     ASSERT_TRUE(job_stopped());

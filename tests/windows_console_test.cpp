@@ -51,38 +51,19 @@ protected:
         stop();
     }
 
-    std::string screen()
+    std::string screen() const override
     {
         return screen_text(output);
     }
 
-    // Reads until the screen shows text after what was found before.
     bool expect(const std::string &text)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            std::size_t at = screen().find(text, seen);
-            if (at != std::string::npos) {
-                seen = at + text.size();
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            read_some(100);
-        }
+        return pty_session::expect(text, timeout_ms);
     }
-
-    struct step {
-        std::string shown;
-        std::string typed;
-    };
 
     void converse(const std::vector<step> &steps)
     {
-        for (const step &s : steps) {
-            ASSERT_TRUE(expect(s.shown)) << "never shown: " << s.shown << "; screen:\n" << screen();
-            ASSERT_TRUE(type(s.typed));
-        }
+        pty_session::converse(steps, timeout_ms);
     }
 
     // The pause after the last line: the program waits, a key ends it, and
@@ -98,7 +79,6 @@ protected:
         EXPECT_EQ(screen(), before_key);
     }
 
-    std::size_t seen = 0;
 };
 
 const char *const report_2x2 = "Ishodnaja matrica\n"
