@@ -4,7 +4,8 @@
 // and both reads must agree answer by answer. Every float taken must be what
 // strtof makes of the same text, and must format as snprintf formats it.
 // Wherever the fast path takes an answer from the buffer, the full scan of
-// the same bytes must give the same float and end at the same byte.
+// the same bytes must give the same float and end at the same byte; and the
+// recogniser must find the same answer taking words as taking bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,33 @@ long read_bytes(void *source, char *buffer, std::size_t capacity)
 int discard(void *, const char *, std::size_t)
 {
     return 0;
+}
+
+// The recogniser taking words against its byte form, on the answer at start.
+void compare_words_with_bytes(const std::uint8_t *data, std::size_t size, std::size_t start)
+{
+    using namespace scan_detail;
+    const char *text = reinterpret_cast<const char *>(data);
+    const char *p = text + start;
+    const char *end = text + size;
+    while (p < end && is_space(static_cast<unsigned char>(*p)))
+        ++p;
+    if (p == end)
+        return;
+    for (bool final : {false, true}) {
+        answer_parts w = recognise_answer<true>(p, end, final);
+        answer_parts b = recognise_answer<false>(p, end, final);
+        bool same = w.form == b.form && w.end == b.end && w.negative == b.negative;
+        if (same && w.form == answer_form::decimal)
+            same = w.exact == b.exact && w.mantissa == b.mantissa && w.mantissa_end == b.mantissa_end &&
+                   w.exponent == b.exponent && (!w.exact || (w.significand == b.significand && w.fraction == b.fraction));
+        if (same && w.form == answer_form::unfinished)
+            same = w.phase == b.phase;
+        if (!same) {
+            std::fprintf(stderr, "words and bytes differ on \"%.*s\"\n", static_cast<int>(end - p), p);
+            std::abort();
+        }
+    }
 }
 
 // The fast path on the bytes at start, against the full scan of them.
@@ -82,8 +110,10 @@ std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::si
     answers.push_back({first.status, 0, first.value, position()});
     while (answers.back().status == scan_status::ok && answers.size() < 4096) {
         std::size_t start = position();
-        if (check)
+        if (check) {
+            compare_words_with_bytes(data, size, start);
             compare_fast_with_full(data, size, start);
+        }
         float_answer a = scan_float(io.in);
         std::uint32_t bits;
         std::memcpy(&bits, &a.value, sizeof bits);

@@ -71,17 +71,65 @@ inline float with_sign(float magnitude, bool negative)
     return magnitude;
 }
 
-// A decimal answer as the fast path takes it: significand * 10^exponent.
-struct decimal_parts {
-    std::uint64_t significand;
-    int exponent;
-    bool negative;
+inline int byte_at(const char *p, const char *end)
+{
+    return p < end ? static_cast<unsigned char>(*p) : -1;
+}
+
+inline int lower(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// What an answer is, as the one recogniser finds it in a range of text.
+enum class answer_form : unsigned char {
+    decimal,
+    hexadecimal,
+    infinity,
+    nan,
+    // Not a number: it stops being one before end.
+    wrong,
+    // It reaches the end of the text and could go on there.
+    unfinished,
+    // Not a decimal, where only decimals were looked for.
+    not_decimal,
 };
 
-// Nineteen digits always fit 64 bits; more go to the full scan.
+// Where an unfinished answer stands at the end of its text.
+enum class answer_phase : unsigned char {
+    mantissa,
+    exponent_digits,
+    nan_payload,
+    other,
+};
+
+struct answer_parts {
+    answer_form form;
+    answer_phase phase;
+    bool negative;
+    bool hexadecimal_digits;
+    // A decimal whose significant digits, at most 19, all went into
+    // significand: its value is significand * 10^(exponent - fraction).
+    bool exact;
+    // Past the answer; for a wrong one, the first byte it could not take.
+    const char *end;
+    // The digits and point of the mantissa, after any sign and 0x; for a
+    // NaN, the characters in its parentheses, if any.
+    const char *mantissa;
+    const char *mantissa_end;
+    // The exponent's digits, for an unfinished answer that ends in them.
+    const char *exponent_digits;
+    std::uint64_t significand;
+    int fraction;
+    // As written, saturated far beyond any float.
+    long long exponent;
+};
+
+// Nineteen digits always fit 64 bits; more go to the full conversion.
 constexpr int significand_digits = 19;
-// A longer exponent is left to the full scan, which saturates it.
-constexpr int exponent_digits = 4;
+// Saturating the exponent's digits here keeps any sum with a count of digits
+// of the input far from overflowing.
+constexpr long long exponent_saturation = 1000000000000000LL;
 
 constexpr std::uint64_t powers_of_ten_u64[significand_digits + 1] = {
     1ULL,
@@ -127,7 +175,7 @@ inline int take_digits_in_word(const char *p, std::uint64_t &value)
 // without a branch (signs come mixed, and a branch on them would
 // mispredict). Needs 9 readable bytes at p; false, taking nothing, for
 // anything else, hexadecimal included.
-ROW_EXTREMES_ALWAYS_INLINE bool take_mantissa_in_word(const char *&p, decimal_parts &parts, int &count, int &fraction)
+ROW_EXTREMES_ALWAYS_INLINE bool take_mantissa_in_word(const char *&p, answer_parts &parts, int &count, int &fraction)
 {
     unsigned char lead = static_cast<unsigned char>(*p);
     parts.negative = lead == '-';
@@ -159,80 +207,159 @@ ROW_EXTREMES_ALWAYS_INLINE bool take_mantissa_in_word(const char *&p, decimal_pa
     parts.significand = digits;
     // With no point, point is length and count too.
     fraction = count - point;
+    parts.mantissa = p + sign;
     p += sign + length;
+    parts.mantissa_end = p;
     return true;
 }
 
-// Adds the run of digits at p to the significand and moves p past it.
-// false when the significand would take more than 19 digits.
-inline bool take_digit_run(const char *&p, const char *end, std::uint64_t &significand, int &count)
+// Takes the run of digits at p, adding them to the significand while it
+// holds at most 19 significant digits; count counts them all.
+template <bool by_words>
+ROW_EXTREMES_ALWAYS_INLINE void take_digit_run(const char *&p, const char *end, answer_parts &parts, int &count)
 {
-    while (end - p >= 8) {
-        std::uint64_t run;
-        int n = take_digits_in_word(p, run);
-        if (n == 0)
-            return true;
-        if (significand >= powers_of_ten_u64[significand_digits - n])
-            return false;
-        significand = significand * powers_of_ten_u64[n] + run;
-        p += n;
-        count += n;
-        if (n < 8)
-            return true;
+    if (by_words) {
+        while (end - p >= 8) {
+            std::uint64_t run;
+            int n = take_digits_in_word(p, run);
+            if (n == 0)
+                return;
+            if (parts.significand < powers_of_ten_u64[significand_digits - n])
+                parts.significand = parts.significand * powers_of_ten_u64[n] + run;
+            else
+                parts.exact = false;
+            p += n;
+            count += n;
+            if (n < 8)
+                return;
+        }
     }
     for (; p < end && is_digit(static_cast<unsigned char>(*p)); ++p, ++count) {
-        if (significand >= powers_of_ten_u64[significand_digits - 1])
-            return false;
-        significand = significand * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (parts.significand < powers_of_ten_u64[significand_digits - 1])
+            parts.significand = parts.significand * 10 + static_cast<std::uint64_t>(*p - '0');
+        else
+            parts.exact = false;
     }
+}
+
+inline answer_parts &finish_parts(answer_parts &parts, answer_form form, const char *end)
+{
+    parts.form = form;
+    parts.end = end;
+    return parts;
+}
+
+inline answer_parts &unfinished_parts(answer_parts &parts, answer_phase phase, const char *end)
+{
+    parts.phase = phase;
+    return finish_parts(parts, answer_form::unfinished, end);
+}
+
+// The exponent after its letter, at p: an optional sign and at least one
+// digit. false when the answer ends here as wrong or unfinished, parts
+// saying which.
+ROW_EXTREMES_ALWAYS_INLINE bool take_exponent(const char *&p, const char *end, bool final, answer_parts &parts)
+{
+    int c = byte_at(p, end);
+    bool negative = c == '-';
+    if (c == '-' || c == '+')
+        c = byte_at(++p, end);
+    if (c < 0 && !final) {
+        unfinished_parts(parts, answer_phase::other, end);
+        return false;
+    }
+    if (!is_digit(c)) {
+        finish_parts(parts, answer_form::wrong, p);
+        return false;
+    }
+    parts.exponent_digits = p;
+    long long exponent = 0;
+    for (; is_digit(c); c = byte_at(++p, end))
+        if (exponent < exponent_saturation)
+            exponent = exponent * 10 + (c - '0');
+    if (c < 0 && !final) {
+        unfinished_parts(parts, answer_phase::exponent_digits, end);
+        return false;
+    }
+    parts.exponent = negative ? -exponent : exponent;
     return true;
 }
 
-// The one place that says which answers the fast path takes: an optional
-// sign, digits with an optional point, an optional exponent, with the byte
-// after them in the buffer, so that the answer cannot go on in the next
-// block. Whatever else it meets is left untouched for the full scan, which
-// knows every rule: hexadecimal, inf and nan, more digits than fit, an
-// exponent that only starts ("1e", "1e+"). A second point ends the answer
-// here as it does there.
-// p moves past the answer when it is taken.
-ROW_EXTREMES_ALWAYS_INLINE bool take_decimal(const char *&p, const char *end, decimal_parts &parts)
+// Everything but a decimal: inf, infinity, nan, nan(chars), hexadecimal,
+// and what is not a number. p is past the sign.
+answer_parts recognise_other_answer(const char *p, const char *end, bool final, bool negative);
+
+// The one place that says what an answer is, in the text from p, which is
+// past the white space before it, to end, with p < end: an optional sign,
+// then digits with at most one point and an optional exponent ("e", a sign,
+// at least one digit), or hexadecimal ("0x", digits and point, "p" exponent), inf,
+// infinity, nan or nan(chars), letters in either case. An answer ends at
+// the first byte that cannot continue it; a second point ends it too. A text
+// that only starts a number ("1e", "0x", a lone sign) is wrong. final: the
+// input ends at end; otherwise an answer that reaches end is unfinished,
+// as more may follow. by_words: the mantissa is taken eight bytes at a time
+// where it can be, the same rule in fewer steps; the byte form is kept to
+// test it against. decimals_only: any other form is only said to be
+// not_decimal, for a caller that takes decimals alone and leaves the rest
+// to a full look.
+template <bool by_words, bool decimals_only = false>
+ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const char *end, bool final)
 {
+    answer_parts parts;
+    parts.hexadecimal_digits = false;
+    parts.exact = true;
+    parts.exponent = 0;
+    parts.significand = 0;
+    parts.mantissa = parts.mantissa_end = p;
     const char *q = p;
-    int count, fraction;
-    if (!(end - q >= 9 && take_mantissa_in_word(q, parts, count, fraction))) {
-        parts.negative = *q == '-';
-        q += *q == '-' || *q == '+';
-        if (end - q >= 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X'))
-            return false;
-        parts.significand = 0;
-        count = fraction = 0;
-        if (!take_digit_run(q, end, parts.significand, count) || q == end)
-            return false;
-        if (*q == '.') {
+    int count = 0;
+    int fraction = 0;
+    // The common answer: sign, digits and point ending inside nine bytes.
+    if (!(by_words && end - q >= 9 && take_mantissa_in_word(q, parts, count, fraction))) {
+        int c = static_cast<unsigned char>(*q);
+        parts.negative = c == '-';
+        q += c == '-' || c == '+';
+        c = byte_at(q, end);
+        if (!is_digit(c) && c != '.')
+            return decimals_only ? finish_parts(parts, answer_form::not_decimal, q)
+                                 : recognise_other_answer(q, end, final, parts.negative);
+        if (c == '0') {
+            int x = lower(byte_at(q + 1, end));
+            if (x == 'x')
+                return decimals_only ? finish_parts(parts, answer_form::not_decimal, q)
+                                     : recognise_other_answer(q, end, final, parts.negative);
+            if (x < 0 && !final) {
+                parts.mantissa = q;
+                parts.mantissa_end = end;
+                return unfinished_parts(parts, answer_phase::mantissa, end);
+            }
+        }
+        parts.mantissa = q;
+        take_digit_run<by_words>(q, end, parts, count);
+        c = byte_at(q, end);
+        if (c < 0 && !final) {
+            parts.mantissa_end = end;
+            return unfinished_parts(parts, answer_phase::mantissa, end);
+        }
+        if (c == '.') {
             ++q;
-            if (!take_digit_run(q, end, parts.significand, fraction) || q == end)
-                return false;
-            count += fraction;
+            int before = count;
+            take_digit_run<by_words>(q, end, parts, count);
+            fraction = count - before;
+            if (q == end && !final) {
+                parts.mantissa_end = end;
+                return unfinished_parts(parts, answer_phase::mantissa, end);
+            }
         }
         if (count == 0)
-            return false;
+            return finish_parts(parts, answer_form::wrong, q);
+        parts.mantissa_end = q;
     }
-    int exponent = 0;
-    if ((*q | 0x20) == 'e') {
-        ++q;
-        bool negative_exponent = q < end && *q == '-';
-        q += q < end && (*q == '-' || *q == '+');
-        const char *first = q;
-        while (q < end && is_digit(static_cast<unsigned char>(*q)) && q - first <= exponent_digits)
-            exponent = exponent * 10 + (*q++ - '0');
-        if (q == first || q - first > exponent_digits || q == end)
-            return false;
-        exponent = negative_exponent ? -exponent : exponent;
-    }
-    parts.exponent = exponent - fraction;
-    p = q;
-    return true;
+    parts.fraction = fraction;
+    // Either case of the letter, and no other byte, has 'e' once 0x20 is set.
+    if ((byte_at(q, end) | 0x20) == 'e' && !take_exponent(++q, end, final, parts))
+        return parts;
+    return finish_parts(parts, answer_form::decimal, q);
 }
 
 // The powers of ten a float's decimal answer can need with up to 19 digits,
@@ -265,13 +392,13 @@ constexpr std::uint64_t double_error_margin = 16;
 // enough to the exact value rounds to the same float, unless the exact
 // value is that near a halfway point between two floats: that case, and
 // results beyond the normal floats, are left to the full scan.
-ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const decimal_parts &parts, float &value)
+ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, float &value)
 {
     if (parts.significand == 0) {
         value = with_sign(0.0f, parts.negative);
         return true;
     }
-    unsigned power = static_cast<unsigned>(parts.exponent - least_power_of_ten);
+    unsigned long long power = static_cast<unsigned long long>(parts.exponent - parts.fraction - least_power_of_ten);
     if (power > greatest_power_of_ten - least_power_of_ten)
         return false;
     double d = static_cast<double>(parts.significand) * double_powers_of_ten[power];
@@ -303,11 +430,10 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
         ++p;
     if (p == end)
         return false;
-    const char *q = p;
-    decimal_parts parts;
-    if (!take_decimal(q, end, parts) || !decimal_to_float(parts, value))
+    answer_parts parts = recognise_answer<true, true>(p, end, false);
+    if (parts.form != answer_form::decimal || !parts.exact || !decimal_to_float(parts, value))
         return false;
-    p = q;
+    p = parts.end;
     return true;
 }
 

@@ -136,6 +136,98 @@ TEST(scan_float, long_answers_round_as_written_in_full)
     }
 }
 
+// Answers longer than the buffer, and than the room the scanner gathers
+// them in, at every phase they can be long in: each reads as written in
+// full, and ends where it does, through buffers small and large.
+TEST(scan_float, answers_longer_than_any_buffer_read_as_written)
+{
+    const std::string zeros(70000, '0');
+    const std::string ones(70000, '1');
+    struct {
+        std::string text;
+        std::uint32_t bits;
+        std::size_t consumed;
+    } cases[] = {
+        {"1" + zeros + "e-70000", 0x3f800000, 70008},
+        {"-1" + zeros + ".5e-70000 ", 0xbf800000, 70011},
+        {"1.000000059604644775390625" + zeros + "1", 0x3f800001, 70027},
+        {"1.000000059604644775390625" + zeros, 0x3f800000, 70026},
+        {"0." + zeros + "1e70001", 0x3f800000, 70009},
+        {zeros + "x1", 0x00000000, 70000},
+        {"1e" + zeros + "5", 0x47c35000, 70003},
+        {"1e-" + zeros + "1000000000000", 0x00000000, 70016},
+        {"0x1" + zeros + "p-280000", 0x3f800000, 70011},
+        {"0x0." + zeros + "8p280001", 0x3f800000, 70012},
+        {"nan(" + std::string(70000, 'z') + ")", 0x7fc00000, 70005},
+        {"1e" + ones, 0x7f800000, 70002},
+        {"2." + ones + "e-1,", 0x3e582d83, 70005},
+    };
+    for (const auto &c : cases) {
+        for (std::size_t capacity : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
+            float_result r = scan_float_text(c.text, capacity);
+            std::string shown = c.text.substr(0, 12) + "... through " + std::to_string(capacity);
+            EXPECT_EQ(r.status, scan_status::ok) << shown;
+            EXPECT_EQ(r.bits, c.bits) << shown;
+            EXPECT_EQ(r.consumed, c.consumed) << shown;
+        }
+    }
+#ifdef __GLIBC__
+    // glibc makes the payload of the first digits in the parentheses.
+    EXPECT_EQ(scan_float_text("nan(7" + zeros + ")", 7).bits, 0x7fffffffu);
+#endif
+    // A run of two zeros or more, of any length, is a decimal zero, and the
+    // x after it starts the next answer.
+    for (std::size_t length = 2; length < 1100; ++length) {
+        float_result r = scan_float_text(std::string(length, '0') + "x1", 1);
+        EXPECT_EQ(r.bits, 0u) << length << " zeros";
+        EXPECT_EQ(r.consumed, length) << length << " zeros";
+    }
+    // A wrong one is quoted by its first bytes.
+    for (std::size_t capacity : {std::size_t{1}, std::size_t{1} << 16}) {
+        string_streams s(ones + "e+x", capacity, capacity);
+        float_answer a = scan_float(s.io.in);
+        EXPECT_EQ(a.status, scan_status::not_a_number);
+        EXPECT_EQ(std::string(a.text.bytes, a.text.length), ones.substr(0, answer_text_capacity));
+        EXPECT_TRUE(a.text.cut);
+        EXPECT_EQ(consumed(s), ones.size() + 2);
+    }
+}
+
+// The mantissa taken eight bytes at a time against the same rule a byte at a
+// time, for answers ending at every byte of the word, followed by every
+// kind of byte that can or cannot continue them.
+TEST(recognise_answer, words_and_bytes_agree)
+{
+    using namespace scan_detail;
+    const char *answers[] = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
+                             "1.2.3", "12.345678", "0.0000001", "00", "0x1", "-0X.8p1", "1e5", "1e+", "inf",
+                             "nan", "-", "9999999.9", "123456789012"};
+    const char *followers[] = {" ", "\n", "e3 ", "E-2", ".", "x", "5", ",", "\0", "e"};
+    for (const char *answer : answers) {
+        for (const char *follower : followers) {
+            std::string text = std::string(answer) + follower + "        ";
+            for (bool final : {false, true}) {
+                answer_parts words = recognise_answer<true>(text.data(), text.data() + text.size(), final);
+                answer_parts bytes = recognise_answer<false>(text.data(), text.data() + text.size(), final);
+                std::string shown = std::string(answer) + follower;
+                ASSERT_EQ(words.form, bytes.form) << shown;
+                EXPECT_EQ(words.end, bytes.end) << shown;
+                EXPECT_EQ(words.negative, bytes.negative) << shown;
+                if (words.form == answer_form::decimal) {
+                    EXPECT_EQ(words.exact, bytes.exact) << shown;
+                    EXPECT_EQ(words.mantissa, bytes.mantissa) << shown;
+                    EXPECT_EQ(words.mantissa_end, bytes.mantissa_end) << shown;
+                    EXPECT_EQ(words.exponent, bytes.exponent) << shown;
+                    if (words.exact) {
+                        EXPECT_EQ(words.significand, bytes.significand) << shown;
+                        EXPECT_EQ(words.fraction, bytes.fraction) << shown;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(scan_int, valid_values_and_where_parsing_stops)
 {
     struct {
