@@ -6,6 +6,13 @@ Builds both, runs them in turn on the same input file with the output piped
 byte-identical (by length and a 64-bit hash), and prints
 the median ratios of CPU and wall time and the peak resident memory of each.
 
+With --shapes --plot, it also times the phases and draws both tables as one
+chart, doc/benchmark.svg (matplotlib; Debian's python3-matplotlib).
+
+With --phases, it times each phase of a run (entry, echo, sums, report, and
+the kernel's share of each) per shape, with bench/phase_times, which runs the
+same phases as the program and writes the same bytes.
+
 With --compare PROGRAM, it times each shape against another build of the
 program instead, such as one of an earlier commit.
 
@@ -74,6 +81,7 @@ def shapes_table(args, ours, yardstick, generator, measure, floor):
     print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
     n = args.shapes_n
     bound = 4 * n * n + 8 * 2**20
+    results = {}
     with tempfile.TemporaryDirectory() as scratch:
         for shape, example in SHAPES.items():
             input_path = os.path.join(scratch, f"{shape}.txt")
@@ -86,11 +94,14 @@ def shapes_table(args, ours, yardstick, generator, measure, floor):
             ratio = statistics.median(t[0] / o[0] for o, t in zip(mine, theirs))
             to_floor = statistics.median(o[0] / f[0] for o, f in zip(mine, floors))
             rss = max(o[2] for o in mine)
+            results[shape] = (statistics.median(o[0] for o in mine), statistics.median(t[0] for t in theirs),
+                              statistics.median(f[0] for f in floors))
             print(f"| {shape} | `{example}` | {statistics.median(o[0] for o in mine):.3f} s "
                   f"| {statistics.median(t[0] for t in theirs):.3f} s | {ratio:.1f} "
                   f"| {statistics.median(f[0] for f in floors):.3f} s | {to_floor:.1f} "
                   f"| {rss / 2**20:.1f} MiB | {bound / 2**20:.1f} MiB {'ok' if rss <= bound else 'EXCEEDED'} |",
                   flush=True)
+    return results
 
 
 def compare_table(args, ours, other, generator, measure):
@@ -112,6 +123,92 @@ def compare_table(args, ours, other, generator, measure):
                   f"| {ratios[0]:.3f} to {ratios[-1]:.3f} |", flush=True)
 
 
+PHASES = ["entry", "echo", "sums", "report"]
+
+
+def run_phases(measure, phase_times, input_path):
+    """Returns (per phase (user, system) seconds, output length and hash) of one phase-timed run."""
+    done = subprocess.run([measure, input_path, phase_times], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{phase_times} failed with status {done.returncode}: {done.stderr}")
+    fields = [int(f) for f in done.stderr.split()]
+    times = [(fields[1 + 2 * i] / 1e6, fields[2 + 2 * i] / 1e6) for i in range(len(PHASES))]
+    _, _, _, length, digest = done.stdout.split()
+    return times, (int(length), digest)
+
+
+def phases_table(args, ours, phase_times, generator, measure):
+    """Per shape, the nanoseconds of CPU time per element that each phase takes."""
+    n = args.shapes_n
+    print(f"n = {n}, nanoseconds of CPU time per element, medians of {args.pairs} runs, output piped; "
+          "user time is the program's own work, kernel time the copying of what it reads and writes\n")
+    print("| shape | entry | echo | sums | report | kernel, entry | kernel, echo | total |")
+    print("| --- | --- | --- | --- | --- | --- | --- | --- |")
+    rows = {}
+    with tempfile.TemporaryDirectory() as scratch:
+        for shape in SHAPES:
+            input_path = os.path.join(scratch, f"{shape}.txt")
+            generate(generator, n, shape, input_path)
+            expected = run(measure, ours, input_path)[3]
+            runs = []
+            for _ in range(args.pairs):
+                times, digest = run_phases(measure, phase_times, input_path)
+                if digest != expected:
+                    sys.exit(f"{shape}: the phase-timed run wrote other bytes than the program")
+                runs.append(times)
+            per_element = 1e9 / (n * n)
+            column = lambda phase, kind: statistics.median(r[phase][kind] for r in runs) * per_element
+            row = {
+                "entry": column(0, 0), "echo": column(1, 0), "sums": column(2, 0), "report": column(3, 0),
+                "kernel, entry": column(0, 1), "kernel, echo": column(1, 1) + column(2, 1) + column(3, 1),
+            }
+            total = statistics.median(sum(u + k for u, k in r) for r in runs) * per_element
+            rows[shape] = (row, total)
+            print(f"| {shape} | " + " | ".join(f"{v:.1f}" for v in row.values()) + f" | {total:.1f} |", flush=True)
+    return rows
+
+
+def plot(path, n, shapes, phases):
+    """Draws, per shape, ours stacked by phase beside stdio and the floor, in nanoseconds per element."""
+    try:
+        import matplotlib
+        matplotlib.use("svg")
+        import matplotlib.pyplot as pyplot
+    except ImportError:
+        sys.exit("--plot needs matplotlib (Debian: apt-get install python3-matplotlib; run with /usr/bin/python3)")
+    matplotlib.rcParams["svg.hashsalt"] = "row_extremes"
+    matplotlib.rcParams["svg.fonttype"] = "none"
+    per_element = 1e9 / (n * n)
+    names = list(shapes)
+    figure, axes = pyplot.subplots(figsize=(10, 5))
+    width = 0.27
+    parts = [("entry", "entry"), ("echo", "echo"), ("sums and report", None),
+             ("kernel, entry", "kernel, entry"), ("kernel, echo", "kernel, echo")]
+    bottoms = [0.0] * len(names)
+    for label, key in parts:
+        values = [phases[name][0]["sums"] + phases[name][0]["report"] if key is None else phases[name][0][key]
+                  for name in names]
+        axes.bar([i - width for i in range(len(names))], values, width, bottom=bottoms, label=f"ours: {label}")
+        bottoms = [b + v for b, v in zip(bottoms, values)]
+    floors = [shapes[name][2] * per_element for name in names]
+    stdios = [shapes[name][1] * per_element for name in names]
+    axes.bar(range(len(names)), floors, width, color="0.6", label="I/O floor")
+    top = max(bottoms + floors) * 1.6
+    axes.bar([i + width for i in range(len(names))], [min(v, top) for v in stdios], width, color="0.3",
+             label="scanf/printf (cut off; its value above)")
+    for i, v in enumerate(stdios):
+        axes.text(i + width, min(v, top), f"{v:.0f}", ha="center", va="bottom", fontsize=8)
+    axes.set_ylim(0, top * 1.08)
+    axes.set_xticks(range(len(names)))
+    axes.set_xticklabels(names)
+    axes.set_ylabel("CPU time per element, ns")
+    axes.set_title(f"Where the time goes, n = {n}, output piped")
+    axes.legend(fontsize=8, loc="upper center", bbox_to_anchor=(0.5, -0.08), ncol=4)
+    figure.tight_layout()
+    figure.savefig(path, metadata={"Date": None})
+    print(f"\nwrote {path}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--sizes", type=int, nargs="+", default=[1000, 3000])
@@ -119,6 +216,10 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--shapes", action="store_true", help="compare the shapes of numbers at one n")
     parser.add_argument("--shapes-n", type=int, default=3000)
+    parser.add_argument("--plot", action="store_true",
+                        help="with --shapes: time the phases too, and draw both as doc/benchmark.svg")
+    parser.add_argument("--phases", action="store_true",
+                        help="time each phase of a run, per shape, at --shapes-n")
     parser.add_argument("--compare", metavar="PROGRAM",
                         help="time each shape against another build of row_extremes instead")
     args = parser.parse_args()
@@ -128,11 +229,20 @@ def main():
     yardstick = os.path.join(args.build_dir, "bench", "stdio_yardstick")
     generator = os.path.join(args.build_dir, "bench", "generate_matrix")
     measure = os.path.join(args.build_dir, "bench", "measure")
+    if args.phases:
+        phases_table(args, ours, os.path.join(args.build_dir, "bench", "phase_times"), generator, measure)
+        return
     if args.compare:
         compare_table(args, ours, os.path.abspath(args.compare), generator, measure)
         return
     if args.shapes:
-        shapes_table(args, ours, yardstick, generator, measure, os.path.join(args.build_dir, "bench", "io_floor"))
+        shapes = shapes_table(args, ours, yardstick, generator, measure,
+                              os.path.join(args.build_dir, "bench", "io_floor"))
+        if args.plot:
+            print()
+            phases = phases_table(args, ours, os.path.join(args.build_dir, "bench", "phase_times"), generator,
+                                  measure)
+            plot(os.path.join(ROOT, "doc", "benchmark.svg"), args.shapes_n, shapes, phases)
         return
 
     results = {}
