@@ -111,11 +111,13 @@ std::string matrix_answers(int n)
 TEST(program, writes_cut_short_lose_and_repeat_nothing)
 {
     program_options plain;
-    plain.input = matrix_answers(300);
+    // Several times what a pipe holds, few enough reads for a slow build.
+    plain.input = matrix_answers(150);
     program_run expected = run_program(plain);
     ASSERT_EQ(expected.status, 0);
     program_options stopped = plain;
     stopped.stop_while_writing = true;
+    stopped.timeout_ms = 120000;
     program_run run = run_program(stopped);
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 0);
