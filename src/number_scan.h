@@ -445,8 +445,8 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
 // before_full_scan() brings up to date what a read may flush. Inline, so
 // that the common answer costs no call.
 template <typename Prepare>
-ROW_EXTREMES_ALWAYS_INLINE bool scan_float_at(text_input &in, const char *&p, const char *&end, float_answer &answer,
-                          Prepare before_full_scan)
+ROW_EXTREMES_ALWAYS_INLINE bool scan_float_at(text_input &in, const char *&p, const char *&end,
+                                              float_answer &answer, Prepare before_full_scan)
 {
     if (scan_buffered_decimal(p, end, answer.value)) {
         answer.status = scan_status::ok;

@@ -6,7 +6,7 @@
 #include "standard_streams.h"
 
 void open_text_streams(text_streams &io, read_function read, void *source, std::size_t input_capacity,
-                  write_function write, void *sink, std::size_t output_capacity)
+                       write_function write, void *sink, std::size_t output_capacity)
 {
     io.in = text_input{};
     io.in.data.resize(input_capacity);
@@ -30,8 +30,8 @@ void open_error_output(text_streams &io, write_function error_write, void *error
 
 void open_standard_streams(text_streams &io)
 {
-    open_text_streams(io, read_standard_input, nullptr, standard_input_capacity, write_standard_output,
-                 nullptr, standard_output_capacity);
+    open_text_streams(io, read_standard_input, nullptr, standard_input_capacity, write_standard_output, nullptr,
+                      standard_output_capacity);
     open_error_output(io, write_standard_error, nullptr);
 }
 

@@ -59,7 +59,7 @@ constexpr std::size_t output_item_reserve = 64;
 constexpr std::size_t minimum_output_capacity = 256;
 
 void open_text_streams(text_streams &io, read_function read, void *source, std::size_t input_capacity,
-                  write_function write, void *sink, std::size_t output_capacity);
+                       write_function write, void *sink, std::size_t output_capacity);
 // Messages go to error_write, one whole line at a time.
 void open_error_output(text_streams &io, write_function error_write, void *error_sink);
 void open_standard_streams(text_streams &io);
