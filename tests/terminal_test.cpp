@@ -65,15 +65,15 @@ protected:
         pty_session::converse(steps, timeout_ms);
     }
 
-    // Ends a complete run: the report, the pause, a key, status 0.
-    void expect_report_then_key(const char *last_line)
+    // Ends a run: its last line, the pause, a key, then the status.
+    void expect_last_line_then_key(const std::string &last_line, int expected_status = 0)
     {
         ASSERT_TRUE(expect(last_line)) << output;
         ASSERT_TRUE(waiting_for_key());
         EXPECT_TRUE(type("k"));
         ASSERT_TRUE(wait_exit());
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(WEXITSTATUS(status), expected_status);
     }
 
     // True once the program has taken the terminal for the key read.
@@ -173,12 +173,7 @@ TEST_F(terminal_program, piped_answers_still_wait_for_a_key_at_the_terminal)
 TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)
 {
     start("2 1 x\n");
-    ASSERT_TRUE(expect("row_extremes: A(1,2): not a number: \"x\"\n")) << output;
-    ASSERT_TRUE(waiting_for_key());
-    EXPECT_TRUE(type("q"));
-    ASSERT_TRUE(wait_exit());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    expect_last_line_then_key("row_extremes: A(1,2): not a number: \"x\"\n", 1);
     // Piped answers are not asked again, though a terminal is there.
     EXPECT_EQ(output, "Razmernost matricy A(1,1)=A(1,2)=row_extremes: A(1,2): not a number: \"x\"\r\n");
     expect_settings_restored();
@@ -199,7 +194,7 @@ TEST_F(terminal_program, typed_wrong_answers_are_asked_again)
               {"\"y\"\nA(1,2)=", "2\n"},
               {"A(2,1)=", "3\n"},
               {"A(2,2)=", "4\n"}});
-    expect_report_then_key("summa 3.0\n");
+    expect_last_line_then_key("summa 3.0\n");
     EXPECT_EQ(without_carriage_returns(output), "Razmernost matricy abc\n"
                                                 "row_extremes: dimension: not a number: \"abc\"\n"
                                                 "Razmernost matricy 2\n"
@@ -220,7 +215,7 @@ TEST_F(terminal_program, answers_typed_ahead_keep_their_prompts_together_when_on
               {"A(1,1)=", "1 2 x 4\n"},
               {"\"x\"\nA(2,1)=", "3\n"},
               {"A(2,2)=", "4\n"}});
-    expect_report_then_key("summa 3.0\n");
+    expect_last_line_then_key("summa 3.0\n");
     EXPECT_EQ(without_carriage_returns(output), "Razmernost matricy 2\n"
                                                 "A(1,1)=1 2 x 4\n"
                                                 "A(1,2)=A(2,1)=\n"
@@ -263,7 +258,7 @@ TEST_F(terminal_program, every_refused_dimension_is_asked_again)
     steps.push_back({"Razmernost matricy ", "1\n"});
     steps.push_back({"A(1,1)=", "5\n"});
     converse(steps);
-    expect_report_then_key("summa 5.0\n");
+    expect_last_line_then_key("summa 5.0\n");
     EXPECT_EQ(without_carriage_returns(output).substr(0, expected.size()), expected);
 }
 
@@ -299,12 +294,7 @@ TEST_P(terminal_memory, a_matrix_beyond_the_limit_is_refused_and_a_smaller_one_t
                std::to_string(c.accepted) + "\n"}});
     ASSERT_TRUE(expect("A(1,1)=")) << output;
     EXPECT_TRUE(type("\x04"));
-    ASSERT_TRUE(expect("row_extremes: A(1,1): input ended\n")) << output;
-    ASSERT_TRUE(waiting_for_key());
-    EXPECT_TRUE(type("k"));
-    ASSERT_TRUE(wait_exit());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    expect_last_line_then_key("row_extremes: A(1,1): input ended\n", 1);
 }
 
 // The rows of 32769 floats are each mapped on their own, a page and more
@@ -334,7 +324,7 @@ TEST_F(terminal_program, many_wrong_answers_for_one_element_then_a_right_one)
     }
     steps.push_back({"A(1,1)=", "-2.5\n"});
     converse(steps);
-    expect_report_then_key("summa -2.5\n");
+    expect_last_line_then_key("summa -2.5\n");
     EXPECT_EQ(without_carriage_returns(output).substr(0, expected.size()), expected);
 }
 
@@ -377,12 +367,7 @@ TEST_P(terminal_endings, the_message_stands_on_a_line_of_its_own_then_the_pause)
     ASSERT_TRUE(pty_session::start(options));
     converse(c.steps);
     std::string last_line = std::string(c.screen).substr(std::string(c.screen).rfind("row_extremes: "));
-    ASSERT_TRUE(expect(last_line)) << output;
-    ASSERT_TRUE(waiting_for_key());
-    EXPECT_TRUE(type("q"));
-    ASSERT_TRUE(wait_exit());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    expect_last_line_then_key(last_line, 1);
     EXPECT_EQ(without_carriage_returns(output), c.screen);
     expect_settings_restored();
 }
