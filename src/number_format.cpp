@@ -34,7 +34,7 @@ char *write_unsigned_backward(char *end, std::uint64_t value)
 // most significant in the lowest byte, so that store_word writes them in
 // reading order. No branch depends on the value: the digit counts
 // of the numbers written vary, and branches on them would mispredict.
-std::uint64_t eight_digits(std::uint32_t value)
+ROW_EXTREMES_ALWAYS_INLINE std::uint64_t eight_digits(std::uint32_t value)
 {
     std::uint64_t high = value / 10000;
     // Two halves of four digits, one a 32-bit lane, then four pairs of

@@ -17,23 +17,52 @@ float row_sum(const float *row, std::int32_t dimension)
     return sum;
 }
 
+// Four rows at once, each still added left to right: one row's additions
+// form a chain, each waiting for the one before, and four chains overlap.
+void four_row_sums(float *const *rows, std::int32_t dimension, float sums[4])
+{
+    float s0 = +0.0f, s1 = +0.0f, s2 = +0.0f, s3 = +0.0f;
+    const float *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
+    for (std::int32_t j = 0; j < dimension; ++j) {
+        s0 += r0[j];
+        s1 += r1[j];
+        s2 += r2[j];
+        s3 += r3[j];
+    }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
+}
+
+void take_row(row_extremes &extremes, std::int32_t i, float sum)
+{
+    // Strict comparisons: a tie keeps the lower row, and NaN never wins.
+    if (sum > extremes.max_sum) {
+        extremes.max_sum = sum;
+        extremes.max_row = i + 1;
+    }
+    if (sum < extremes.min_sum) {
+        extremes.min_sum = sum;
+        extremes.min_row = i + 1;
+    }
+}
+
 } // namespace
 
 row_extremes find_row_extremes(const square_matrix &matrix)
 {
-    float first = row_sum(matrix.rows[0], matrix.dimension);
+    const std::int32_t n = matrix.dimension;
+    float first = row_sum(matrix.rows[0], n);
     row_extremes extremes{1, first, 1, first};
-    for (std::int32_t i = 1; i < matrix.dimension; ++i) {
-        float sum = row_sum(matrix.rows[i], matrix.dimension);
-        // Strict comparisons: a tie keeps the lower row, and NaN never wins.
-        if (sum > extremes.max_sum) {
-            extremes.max_sum = sum;
-            extremes.max_row = i + 1;
-        }
-        if (sum < extremes.min_sum) {
-            extremes.min_sum = sum;
-            extremes.min_row = i + 1;
-        }
+    std::int32_t i = 1;
+    for (; n - i >= 4; i += 4) {
+        float sums[4];
+        four_row_sums(matrix.rows + i, n, sums);
+        for (std::int32_t k = 0; k < 4; ++k)
+            take_row(extremes, i + k, sums[k]);
     }
+    for (; i < n; ++i)
+        take_row(extremes, i, row_sum(matrix.rows[i], n));
     return extremes;
 }

@@ -1,5 +1,7 @@
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "standard_streams.h"
@@ -47,4 +49,16 @@ int write_standard_error(void *, const char *data, std::size_t size)
 bool standard_input_is_terminal()
 {
     return isatty(STDIN_FILENO) == 1;
+}
+
+void enlarge_output_pipe(std::size_t size)
+{
+#ifdef F_SETPIPE_SZ
+    struct stat status;
+    // Refused beyond the system's limit for a user: the pipe stays as it was.
+    if (fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode))
+        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(size));
+#else
+    (void)size;
+#endif
 }

@@ -52,3 +52,7 @@ bool standard_input_is_terminal()
     DWORD mode;
     return _isatty(0) && GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(0)), &mode);
 }
+
+void enlarge_output_pipe(std::size_t)
+{
+}

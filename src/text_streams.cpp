@@ -33,6 +33,7 @@ void open_standard_streams(text_streams &io)
     open_text_streams(io, read_standard_input, nullptr, standard_input_capacity, write_standard_output, nullptr,
                       standard_output_capacity);
     open_error_output(io, write_standard_error, nullptr);
+    enlarge_output_pipe(standard_output_capacity);
 }
 
 bool refill_input(text_input &in)

@@ -51,8 +51,10 @@ struct text_streams {
     text_output err;
 };
 
-constexpr std::size_t standard_input_capacity = 1 << 16;
-constexpr std::size_t standard_output_capacity = 1 << 16;
+// Large blocks: each write to a pipe may wait for the reader and wake it,
+// whatever its size.
+constexpr std::size_t standard_input_capacity = 1 << 20;
+constexpr std::size_t standard_output_capacity = 1 << 20;
 // Room for the widest single item (a float in full, its sign, padding).
 constexpr std::size_t output_item_reserve = 64;
 // A smaller output buffer is enlarged to this, so that any item fits whole.

@@ -269,7 +269,8 @@ TEST(enter_matrix, piped_wrong_answers_still_end_the_run)
 // any path may read as more of the last answer.
 TEST(enter_matrix, an_answer_at_the_very_end_of_the_input_takes_no_byte_beyond_it)
 {
-    const std::size_t block = standard_input_capacity;
+    // The block the streams read at once, which a full buffer holds.
+    const std::size_t block = std::size_t{1} << 16;
     const int n = 128;
     std::string first_block = std::to_string(n) + " ";
     int in_first_block = 0;
@@ -305,7 +306,7 @@ TEST(enter_matrix, a_wrong_answer_across_a_block_end_is_quoted_as_anywhere)
 {
     const std::string long_word = std::string(45, 'w');
     // A full buffer, and the smaller blocks a pipe may hand over.
-    for (std::size_t block : {standard_input_capacity, std::size_t{4096}}) {
+    for (std::size_t block : {std::size_t{1} << 16, std::size_t{4096}}) {
         for (const std::string &word :
              {std::string("abcdef"), std::string("1e+x9"), std::string("0x1p+q"), long_word}) {
             std::string expected =
