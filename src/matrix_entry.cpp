@@ -205,44 +205,58 @@ std::string take_answer_after(text_streams &io, float_answer answer, float &elem
     }
 }
 
-// Prompts for and reads the elements of row i. The write and read positions
-// stay in locals: kept in the streams, they would chain every answer to the
-// one before through memory. They go back to the streams before anything
-// that may write or read them.
-std::string fill_row(text_streams &io, float *row, std::int32_t i, std::int32_t n, const column_text *columns)
+// Writes the prompts for the elements first to last - 1 of a row; returns
+// false when the output cannot be written.
+bool put_prompts(text_output &out, const row_prefix &prefix, const column_text *columns, std::int32_t first,
+                 std::int32_t last)
 {
-    text_output &out = io.out;
-    text_input &in = io.in;
     char *const out_base = out.data.data();
     char *const limit = out_base + out.data.size() - output_item_reserve;
     char *at = out_base + out.length;
-    const char *p = in.data.data() + in.position;
-    const char *end = in.data.data() + in.length;
-    row_prefix prefix = make_row_prefix(i);
-    for (std::int32_t j = 0; j < n; ++j) {
+    for (std::int32_t j = first; j < last; ++j) {
         if (at > limit) {
             out.length = static_cast<std::size_t>(at - out_base);
             flush_output(out);
             at = out_base + out.length;
-            // Typed answers are pointless once the prompts cannot be shown.
             if (out.error)
-                return write_failure(out);
+                return false;
         }
         at = put_prompt(at, prefix, columns[j]);
-        float_answer answer;
-        if (scan_float_at(in, p, end, answer, [&] { out.length = static_cast<std::size_t>(at - out_base); })) {
-            row[j] = answer.value;
-        } else {
-            std::string failure = take_answer_after(io, answer, row[j], i, j, prefix, columns[j]);
-            if (!failure.empty())
-                return failure;
-            at = out_base + out.length;
-            p = in.data.data() + in.position;
-            end = in.data.data() + in.length;
-        }
     }
     out.length = static_cast<std::size_t>(at - out_base);
-    in.position = static_cast<std::size_t>(p - in.data.data());
+    return true;
+}
+
+// Prompts for and reads the elements of row i. The answers that lie whole
+// in the input buffer are read first, as many as there are, and their
+// prompts written after them in one run: either loop alone keeps its state
+// in registers. Nothing is read meanwhile, so whoever types the answers
+// still sees every prompt before the program waits for one: an answer that
+// is not all there, or not a plain decimal, gets its prompt written first,
+// and then the full scan, which may read.
+std::string fill_row(text_streams &io, float *row, std::int32_t i, std::int32_t n, const column_text *columns)
+{
+    text_output &out = io.out;
+    text_input &in = io.in;
+    row_prefix prefix = make_row_prefix(i);
+    std::int32_t j = 0;
+    while (j < n) {
+        const char *p = in.data.data() + in.position;
+        const char *const end = in.data.data() + in.length;
+        std::int32_t first = j;
+        while (j < n && scan_buffered_decimal(p, end, row[j]))
+            ++j;
+        in.position = static_cast<std::size_t>(p - in.data.data());
+        // Typed answers are pointless once the prompts cannot be shown.
+        if (!put_prompts(out, prefix, columns, first, j < n ? j + 1 : j))
+            return write_failure(out);
+        if (j == n)
+            break;
+        std::string failure = take_answer_after(io, scan_float_in_full(in), row[j], i, j, prefix, columns[j]);
+        if (!failure.empty())
+            return failure;
+        ++j;
+    }
     return {};
 }
 

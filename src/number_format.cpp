@@ -30,23 +30,31 @@ char *write_unsigned_backward(char *end, std::uint64_t value)
     return end;
 }
 
+// The four decimal digits of each value below 10^4 as byte values 0 to 9,
+// the most significant in the lowest byte: 40 KB, made by the compiler.
+struct four_digit_table {
+    std::uint32_t digits[10000];
+};
+
+constexpr four_digit_table make_four_digit_table()
+{
+    four_digit_table table{};
+    for (std::uint32_t value = 0; value < 10000; ++value)
+        table.digits[value] = value / 1000 | (value / 100 % 10) << 8 | (value / 10 % 10) << 16 | (value % 10) << 24;
+    return table;
+}
+
+constexpr four_digit_table four_digits = make_four_digit_table();
+
 // The eight decimal digits of a value below 10^8 as byte values 0 to 9, the
 // most significant in the lowest byte, so that store_word writes them in
-// reading order. No branch depends on the value: the digit counts
-// of the numbers written vary, and branches on them would mispredict.
+// reading order: two loads from the table. No branch depends on the value:
+// the digit counts of the numbers written vary, and branches on them would
+// mispredict.
 ROW_EXTREMES_ALWAYS_INLINE std::uint64_t eight_digits(std::uint32_t value)
 {
-    std::uint64_t high = value / 10000;
-    // Two halves of four digits, one a 32-bit lane, then four pairs of
-    // digits, one a 16-bit lane: x * 5243 >> 19 is x / 100 for every half x
-    // below 10^4, and its product stays within the lane.
-    std::uint64_t halves = high | ((value - high * 10000) << 32);
-    std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007f0000007fULL;
-    std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
-    // x * 103 >> 10 is x / 10 for every pair x below 100.
-    std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000fULL;
-    std::uint64_t ones = pairs - tens * 10;
-    return tens | (ones << 8);
+    std::uint32_t high = value / 10000;
+    return four_digits.digits[high] | std::uint64_t{four_digits.digits[value - high * 10000]} << 32;
 }
 
 // A float of 2^40 or more is an integer below 2^128: four 32-bit limbs,
@@ -156,10 +164,12 @@ bool fixed1_in_one_word(float value, int width)
 }
 
 // The digits of a value that fixed1_in_one_word accepts; of no use for the
-// others, but made for any value without a branch.
+// others, but made for any value without a branch, and reading only within
+// the table.
 std::uint64_t fixed1_digits(float value)
 {
-    return eight_digits(static_cast<std::uint32_t>(tenths_of_small(value)));
+    std::uint64_t tenths = tenths_of_small(value);
+    return eight_digits(tenths < 100000000 ? static_cast<std::uint32_t>(tenths) : 0);
 }
 
 inline std::size_t put_fixed1_digits(char *out, std::uint64_t digits, float value, int width)

@@ -46,14 +46,26 @@ float_answer scan_float_in_full(text_input &in);
 
 namespace scan_detail {
 
-// The white space that scanf skips before a number: space, \t \n \v \f \r,
-// one bit each of a mask, so that the test is one shift.
+// The white space that scanf skips before a number: space, \t \n \v \f \r.
+struct space_table {
+    bool space[256];
+};
+
+constexpr space_table make_space_table()
+{
+    space_table table{};
+    for (unsigned c = 0; c < 256; ++c)
+        table.space[c] = c == ' ' || (c >= '\t' && c <= '\r');
+    return table;
+}
+
+// One load a byte: the test runs before every answer.
+inline constexpr space_table spaces = make_space_table();
+
+// c is a byte, 0 to 255, or -1 for the end of the input.
 inline bool is_space(int c)
 {
-    constexpr std::uint64_t spaces = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
-                                     (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\v') |
-                                     (std::uint64_t{1} << '\f') | (std::uint64_t{1} << '\r');
-    return static_cast<unsigned>(c) <= ' ' && ((spaces >> c) & 1);
+    return c >= 0 && spaces.space[c];
 }
 
 inline bool is_digit(int c)
@@ -183,30 +195,32 @@ ROW_EXTREMES_ALWAYS_INLINE bool take_mantissa_in_word(const char *&p, answer_par
     std::uint64_t word = load_word(p + sign);
     if (((word & 0xffff) | 0x2000) == ('0' | ('x' << 8)))
         return false;
-    // Digits become the bytes below 10, and the point '.' ^ '0'.
+    // Digits become the bytes below 10, and the point '.' ^ '0'; the first
+    // byte that is not a digit is the point or the stop, and the next one
+    // after a point is the stop: a second point ends the answer too.
     std::uint64_t values = word ^ every_byte('0');
-    std::uint64_t points = zero_bytes(values ^ every_byte('.' ^ '0'));
-    std::uint64_t stops = bytes_from_ten(values) & ~points;
+    std::uint64_t others = bytes_from_ten(values);
+    if (others == 0)
+        return false;
+    int first = lowest_set_byte(others);
+    bool point = p[sign + first] == '.';
+    // No branch on the point: answers with and without one come mixed.
+    std::uint64_t stops = point ? others & (others - 1) : others;
     if (stops == 0)
         return false;
-    // At most 7, as a stop lies inside the word: every shift below is
-    // less than 64.
+    // At most 7, as the stop lies inside the word: every shift below is
+    // less than 64. With no point, the point is taken to stand at the stop.
     int length = lowest_set_byte(stops);
-    points &= (std::uint64_t{1} << (8 * length)) - 1;
-    if (points & (points - 1))
-        return false;
-    // With no point, the point is taken to stand at the stop; no branch, as
-    // answers with and without a point come mixed.
-    int point = lowest_set_byte(points | (std::uint64_t{1} << (8 * length)));
-    count = length - (points != 0);
+    int point_at = point ? first : length;
+    count = length - point;
     if (count == 0)
         return false;
     // The digits close up over the point.
-    std::uint64_t before_point = (std::uint64_t{1} << (8 * point)) - 1;
+    std::uint64_t before_point = (std::uint64_t{1} << (8 * point_at)) - 1;
     std::uint64_t digits = combine_digits((values & before_point) | ((values >> 8) & ~before_point), count);
     parts.significand = digits;
-    // With no point, point is length and count too.
-    fraction = count - point;
+    // With no point, point_at is length and count too.
+    fraction = count - point_at;
     parts.mantissa = p + sign;
     p += sign + length;
     parts.mantissa_end = p;
@@ -379,6 +393,12 @@ static_assert(sizeof double_powers_of_ten / sizeof double_powers_of_ten[0] ==
                   greatest_power_of_ten - least_power_of_ten + 1,
               "one power for each exponent");
 
+// Every integer up to 2^24, and the powers of ten up to 10^10, are floats.
+constexpr std::uint64_t exact_float_integer = std::uint64_t{1} << 24;
+constexpr long long exact_float_power = 10;
+constexpr float float_powers_of_ten[exact_float_power + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 // The bits of a double below a float's last bit, where the double lies in
 // the range of normal floats.
 constexpr int bits_below_float = 52 - 23;
@@ -394,6 +414,16 @@ constexpr std::uint64_t double_error_margin = 16;
 // results beyond the normal floats, are left to the full scan.
 ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, float &value)
 {
+    // Both the significand and the power of ten are exact floats: their
+    // quotient or product, rounded once, is the correctly rounded value.
+    long long scale = parts.exponent - parts.fraction;
+    if (parts.significand <= exact_float_integer &&
+        static_cast<unsigned long long>(scale + exact_float_power) <= 2 * exact_float_power) {
+        float significand = static_cast<float>(static_cast<std::int32_t>(parts.significand));
+        float magnitude = scale < 0 ? significand / float_powers_of_ten[-scale] : significand * float_powers_of_ten[scale];
+        value = with_sign(magnitude, parts.negative);
+        return true;
+    }
     if (parts.significand == 0) {
         value = with_sign(0.0f, parts.negative);
         return true;
@@ -426,10 +456,14 @@ ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, floa
 ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char *end, float &value)
 {
     using namespace scan_detail;
-    while (p < end && is_space(static_cast<unsigned char>(*p)))
-        ++p;
-    if (p == end)
+    // Room for the longest answer taken in one word, so that the one space
+    // between answers, as a rule, is passed without a check for the end.
+    if (end - p < 16)
         return false;
+    p += is_space(static_cast<unsigned char>(*p));
+    while (is_space(static_cast<unsigned char>(*p)))
+        if (++p == end)
+            return false;
     answer_parts parts = recognise_answer<true, true>(p, end, false);
     if (parts.form != answer_form::decimal || !parts.exact || !decimal_to_float(parts, value))
         return false;
@@ -437,38 +471,20 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
     return true;
 }
 
-// The one way an element is read. p and end stand for the input's read
-// position and end, so that a loop over many answers can keep them in
-// registers. True when the answer was taken from the buffer as it stood;
-// false when the full scan ran, which may have read, and answer says how it
-// went; p and end are then where the input stands. Before the full scan,
-// before_full_scan() brings up to date what a read may flush. Inline, so
-// that the common answer costs no call.
-template <typename Prepare>
-ROW_EXTREMES_ALWAYS_INLINE bool scan_float_at(text_input &in, const char *&p, const char *&end,
-                                              float_answer &answer, Prepare before_full_scan)
-{
-    if (scan_buffered_decimal(p, end, answer.value)) {
-        answer.status = scan_status::ok;
-        answer.text.length = 0;
-        answer.text.cut = false;
-        return true;
-    }
-    before_full_scan();
-    in.position = static_cast<std::size_t>(p - in.data.data());
-    answer = scan_float_in_full(in);
-    p = in.data.data() + in.position;
-    end = in.data.data() + in.length;
-    return false;
-}
-
+// One answer: from the buffer as it stands where it can be, else by the
+// full scan, which may read. An element is read the same way, the first
+// step for many answers at once.
 inline float_answer scan_float(text_input &in)
 {
     const char *p = in.data.data() + in.position;
-    const char *end = in.data.data() + in.length;
     float_answer answer;
-    scan_float_at(in, p, end, answer, [] {});
+    bool buffered = scan_buffered_decimal(p, in.data.data() + in.length, answer.value);
     in.position = static_cast<std::size_t>(p - in.data.data());
+    if (!buffered)
+        return scan_float_in_full(in);
+    answer.status = scan_status::ok;
+    answer.text.length = 0;
+    answer.text.cut = false;
     return answer;
 }
 
