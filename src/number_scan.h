@@ -329,7 +329,9 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     int count = 0;
     int fraction = 0;
     // The common answer: sign, digits and point ending inside nine bytes.
-    if (!(by_words && end - q >= 9 && take_mantissa_in_word(q, parts, count, fraction))) {
+    // The word holds the byte after the answer too.
+    bool in_word = by_words && end - q >= 9 && take_mantissa_in_word(q, parts, count, fraction);
+    if (!in_word) {
         int c = static_cast<unsigned char>(*q);
         parts.negative = c == '-';
         q += c == '-' || c == '+';
@@ -371,7 +373,8 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     }
     parts.fraction = fraction;
     // Either case of the letter, and no other byte, has 'e' once 0x20 is set.
-    if ((byte_at(q, end) | 0x20) == 'e' && !take_exponent(++q, end, final, parts))
+    if (((in_word ? static_cast<unsigned char>(*q) : byte_at(q, end)) | 0x20) == 'e' &&
+        !take_exponent(++q, end, final, parts))
         return parts;
     return finish_parts(parts, answer_form::decimal, q);
 }

@@ -202,7 +202,9 @@ TEST(recognise_answer, words_and_bytes_agree)
     const char *answers[] = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
                              "1.2.3", "12.345678", "0.0000001", "00", "0x1", "-0X.8p1", "1e5", "1e+", "inf",
                              "nan", "-", "9999999.9", "123456789012"};
-    const char *followers[] = {" ", "\n", "e3 ", "E-2", ".", "x", "5", ",", "\0", "e"};
+    const char *followers[] = {" ",         "\n",         "e3 ",       "E-2",       ".",        "x",
+                               "5",         ",",          "\0",        "e",         "e+02\n",   "e-0000007 ",
+                               "e12345678", "e+1234567x", "e-",        "e+x",       "E+-1",     "e0.5"};
     for (const char *answer : answers) {
         for (const char *follower : followers) {
             std::string text = std::string(answer) + follower + "        ";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,9 @@ std::string matrix_answers(int n)
 TEST(program, writes_cut_short_lose_and_repeat_nothing)
 {
     program_options plain;
-    // Several times what a pipe holds, few enough reads for a slow build.
-    plain.input = matrix_answers(150);
+    // More than the program's pipe of 1 MiB holds, few enough reads for a
+    // slow build.
+    plain.input = matrix_answers(300);
     program_run expected = run_program(plain);
     ASSERT_EQ(expected.status, 0);
     program_options stopped = plain;
@@ -124,6 +126,19 @@ TEST(program, writes_cut_short_lose_and_repeat_nothing)
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.out.size(), expected.out.size());
     EXPECT_TRUE(run.out == expected.out);
+}
+
+// A pipe as standard output is made to hold a whole output buffer, where
+// the system allows it: root, or a limit of a user's pipe that high.
+TEST(program, output_pipe_is_enlarged_where_allowed)
+{
+    long limit = 0;
+    std::ifstream("/proc/sys/fs/pipe-max-size") >> limit;
+    if (limit < (1 << 20) && geteuid() != 0)
+        GTEST_SKIP() << "pipes of 1 MiB are not allowed here";
+    program_run run = run_piped("1 5\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GE(run.output_pipe_size, 1 << 20);
 }
 
 // The prompts get through, the echo does not: only the last flush fails.

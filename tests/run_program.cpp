@@ -116,6 +116,9 @@ program_run run_program(const program_options &options)
     }
     if (input_fd >= 0)
         close(input_fd);
+#ifdef F_GETPIPE_SZ
+    run.output_pipe_size = fcntl(out[0], F_GETPIPE_SZ);
+#endif
     close(out[0]);
     close(err[0]);
     int status = 0;

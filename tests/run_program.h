@@ -33,6 +33,9 @@ struct program_run {
     bool timed_out = false;
     // Peak resident memory, in KiB.
     long peak_memory_kib = 0;
+    // What the pipe of standard output could hold at the end, where the
+    // system tells; 0 otherwise.
+    long output_pipe_size = 0;
 };
 
 // Runs the program in a session of its own, so it has no controlling
