@@ -187,7 +187,7 @@ inline std::size_t put_fixed1_digits(char *out, std::uint64_t digits, float valu
     std::memcpy(out, "                ", 16);
     // The sign's place holds the first digit when there is no sign: the
     // digits, stored after it, cover it then. No branch on the sign.
-    out[field - length] = negative ? '-' : ' ';
+    out[field - length] = " -"[negative];
     store_word(out + field - 2 - whole, (digits + every_byte('0')) >> (8 * zeros));
     out[field - 2] = '.';
     // The tenth is the last of the eight digits.
