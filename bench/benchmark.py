@@ -77,8 +77,9 @@ def generate(generator, n, shape, path):
 
 def shapes_table(args, ours, yardstick, generator, measure, floor):
     print(f"n = {args.shapes_n}, medians of {args.pairs} interleaved pairs, output piped\n")
-    print("| shape | example | CPU ours | CPU stdio | ratio to stdio | CPU floor | ours / floor | peak RSS ours | bound 4n²+8MiB |")
-    print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+    print("| shape | example | CPU ours | CPU stdio | ratio to stdio | its spread | CPU floor | ours / floor | its spread "
+          "| peak RSS ours | bound 4n²+8MiB |")
+    print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
     n = args.shapes_n
     bound = 4 * n * n + 8 * 2**20
     results = {}
@@ -91,14 +92,18 @@ def shapes_table(args, ours, yardstick, generator, measure, floor):
                 mine.append(o)
                 theirs.append(t)
                 floors.append(run(measure, floor, input_path, str(o[3][0])))
-            ratio = statistics.median(t[0] / o[0] for o, t in zip(mine, theirs))
-            to_floor = statistics.median(o[0] / f[0] for o, f in zip(mine, floors))
+            ratios = sorted(t[0] / o[0] for o, t in zip(mine, theirs))
+            to_floors = sorted(o[0] / f[0] for o, f in zip(mine, floors))
+            ratio = statistics.median(ratios)
+            to_floor = statistics.median(to_floors)
             rss = max(o[2] for o in mine)
             results[shape] = (statistics.median(o[0] for o in mine), statistics.median(t[0] for t in theirs),
                               statistics.median(f[0] for f in floors))
             print(f"| {shape} | `{example}` | {statistics.median(o[0] for o in mine):.3f} s "
                   f"| {statistics.median(t[0] for t in theirs):.3f} s | {ratio:.1f} "
-                  f"| {statistics.median(f[0] for f in floors):.3f} s | {to_floor:.1f} "
+                  f"| {ratios[0]:.1f} to {ratios[-1]:.1f} "
+                  f"| {statistics.median(f[0] for f in floors):.3f} s | {to_floor:.2f} "
+                  f"| {to_floors[0]:.2f} to {to_floors[-1]:.2f} "
                   f"| {rss / 2**20:.1f} MiB | {bound / 2**20:.1f} MiB {'ok' if rss <= bound else 'EXCEEDED'} |",
                   flush=True)
     return results

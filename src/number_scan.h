@@ -181,50 +181,77 @@ inline int take_digits_in_word(const char *p, std::uint64_t &value)
     return count;
 }
 
-// An answer whose sign, digits and point, at most one, end inside the nine
-// bytes at p, as most answers do: taken in one step, where two runs of
-// digits take two. The word is loaded after the sign, at an address chosen
-// without a branch (signs come mixed, and a branch on them would
-// mispredict). Needs 9 readable bytes at p; false, taking nothing, for
-// anything else, hexadecimal included.
-ROW_EXTREMES_ALWAYS_INLINE bool take_mantissa_in_word(const char *&p, answer_parts &parts, int &count, int &fraction)
+// What the first word after the sign made of an answer.
+enum class word_mantissa : unsigned char {
+    // The whole mantissa, which ends inside the word.
+    taken,
+    // Eight digits, which go on past the word.
+    integer_runs_on,
+    // Digits and a point, with digits after it to the end of the word and
+    // maybe beyond.
+    fraction_runs_on,
+    // Nothing: another form, or what only the full look can settle.
+    none,
+};
+
+// The sign, digits and point, at most one, in one word after the sign, as
+// most answers have them: one step where two runs of digits take two. The
+// word is loaded after the sign, at an address chosen without a branch
+// (signs come mixed, and a branch on them would mispredict). A mantissa
+// that goes on past the word is taken as far as the word holds it, for the
+// runs of digits to go on with: count digits so far, and for a fraction,
+// fraction holding the count of them before the point. Needs 9 readable
+// bytes at p; takes nothing from hexadecimal and other forms.
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa take_mantissa_in_word(const char *&p, answer_parts &parts, int &count,
+                                                               int &fraction)
 {
     unsigned char lead = static_cast<unsigned char>(*p);
     parts.negative = lead == '-';
     std::size_t sign = parts.negative || lead == '+';
     std::uint64_t word = load_word(p + sign);
     if (((word & 0xffff) | 0x2000) == ('0' | ('x' << 8)))
-        return false;
+        return word_mantissa::none;
     // Digits become the bytes below 10, and the point '.' ^ '0'; the first
     // byte that is not a digit is the point or the stop, and the next one
     // after a point is the stop: a second point ends the answer too.
     std::uint64_t values = word ^ every_byte('0');
     std::uint64_t others = bytes_from_ten(values);
-    if (others == 0)
-        return false;
+    parts.mantissa = p + sign;
+    if (others == 0) {
+        parts.significand = combine_digits(values, 8);
+        count = 8;
+        p += sign + 8;
+        return word_mantissa::integer_runs_on;
+    }
     int first = lowest_set_byte(others);
     bool point = p[sign + first] == '.';
     // No branch on the point: answers with and without one come mixed.
     std::uint64_t stops = point ? others & (others - 1) : others;
-    if (stops == 0)
-        return false;
+    if (stops == 0) {
+        // The point at first, seven digits around it.
+        std::uint64_t before_point = (std::uint64_t{1} << (8 * first)) - 1;
+        parts.significand = combine_digits((values & before_point) | ((values >> 8) & ~before_point), 7);
+        count = 7;
+        fraction = first;
+        p += sign + 8;
+        return word_mantissa::fraction_runs_on;
+    }
     // At most 7, as the stop lies inside the word: every shift below is
     // less than 64. With no point, the point is taken to stand at the stop.
     int length = lowest_set_byte(stops);
     int point_at = point ? first : length;
     count = length - point;
     if (count == 0)
-        return false;
+        return word_mantissa::none;
     // The digits close up over the point.
     std::uint64_t before_point = (std::uint64_t{1} << (8 * point_at)) - 1;
     std::uint64_t digits = combine_digits((values & before_point) | ((values >> 8) & ~before_point), count);
     parts.significand = digits;
     // With no point, point_at is length and count too.
     fraction = count - point_at;
-    parts.mantissa = p + sign;
     p += sign + length;
     parts.mantissa_end = p;
-    return true;
+    return word_mantissa::taken;
 }
 
 // Takes the run of digits at p, adding them to the significand while it
@@ -329,37 +356,45 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     int count = 0;
     int fraction = 0;
     // The common answer: sign, digits and point ending inside nine bytes.
-    // The word holds the byte after the answer too.
-    bool in_word = by_words && end - q >= 9 && take_mantissa_in_word(q, parts, count, fraction);
-    if (!in_word) {
-        int c = static_cast<unsigned char>(*q);
-        parts.negative = c == '-';
-        q += c == '-' || c == '+';
-        c = byte_at(q, end);
-        if (!is_digit(c) && c != '.')
-            return decimals_only ? finish_parts(parts, answer_form::not_decimal, q)
-                                 : recognise_other_answer(q, end, final, parts.negative);
-        if (c == '0') {
-            int x = lower(byte_at(q + 1, end));
-            if (x == 'x')
+    word_mantissa in_word =
+        by_words && end - q >= 9 ? take_mantissa_in_word(q, parts, count, fraction) : word_mantissa::none;
+    if (in_word != word_mantissa::taken) {
+        if (in_word == word_mantissa::none) {
+            int c = static_cast<unsigned char>(*q);
+            parts.negative = c == '-';
+            q += c == '-' || c == '+';
+            c = byte_at(q, end);
+            if (!is_digit(c) && c != '.')
                 return decimals_only ? finish_parts(parts, answer_form::not_decimal, q)
                                      : recognise_other_answer(q, end, final, parts.negative);
-            if (x < 0 && !final) {
-                parts.mantissa = q;
+            if (c == '0') {
+                int x = lower(byte_at(q + 1, end));
+                if (x == 'x')
+                    return decimals_only ? finish_parts(parts, answer_form::not_decimal, q)
+                                         : recognise_other_answer(q, end, final, parts.negative);
+                if (x < 0 && !final) {
+                    parts.mantissa = q;
+                    parts.mantissa_end = end;
+                    return unfinished_parts(parts, answer_phase::mantissa, end);
+                }
+            }
+            parts.mantissa = q;
+        }
+        bool in_fraction = in_word == word_mantissa::fraction_runs_on;
+        // The digits before the point.
+        int before = fraction;
+        if (!in_fraction) {
+            take_digit_run<by_words>(q, end, parts, count);
+            int c = byte_at(q, end);
+            if (c < 0 && !final) {
                 parts.mantissa_end = end;
                 return unfinished_parts(parts, answer_phase::mantissa, end);
             }
+            in_fraction = c == '.';
+            q += in_fraction;
+            before = count;
         }
-        parts.mantissa = q;
-        take_digit_run<by_words>(q, end, parts, count);
-        c = byte_at(q, end);
-        if (c < 0 && !final) {
-            parts.mantissa_end = end;
-            return unfinished_parts(parts, answer_phase::mantissa, end);
-        }
-        if (c == '.') {
-            ++q;
-            int before = count;
+        if (in_fraction) {
             take_digit_run<by_words>(q, end, parts, count);
             fraction = count - before;
             if (q == end && !final) {
@@ -373,7 +408,8 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     }
     parts.fraction = fraction;
     // Either case of the letter, and no other byte, has 'e' once 0x20 is set.
-    if (((in_word ? static_cast<unsigned char>(*q) : byte_at(q, end)) | 0x20) == 'e' &&
+    // The word holds the byte after a mantissa taken whole.
+    if (((in_word == word_mantissa::taken ? static_cast<unsigned char>(*q) : byte_at(q, end)) | 0x20) == 'e' &&
         !take_exponent(++q, end, final, parts))
         return parts;
     return finish_parts(parts, answer_form::decimal, q);
