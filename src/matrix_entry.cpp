@@ -244,8 +244,11 @@ std::string fill_row(text_streams &io, float *row, std::int32_t i, std::int32_t 
         const char *p = in.data.data() + in.position;
         const char *const end = in.data.data() + in.length;
         std::int32_t first = j;
-        while (j < n && scan_buffered_decimal(p, end, row[j]))
-            ++j;
+        float *element = row + j;
+        float *const row_end = row + n;
+        while (element < row_end && scan_buffered_decimal(p, end, *element))
+            ++element;
+        j = static_cast<std::int32_t>(element - row);
         in.position = static_cast<std::size_t>(p - in.data.data());
         // Typed answers are pointless once the prompts cannot be shown.
         if (!put_prompts(out, prefix, columns, first, j < n ? j + 1 : j))
