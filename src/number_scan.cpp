@@ -151,7 +151,7 @@ answer_parts scan_detail::recognise_other_answer(const char *p, const char *end,
         return unfinished_parts(parts, answer_phase::mantissa, end);
     if (!any_digit)
         return finish_parts(parts, answer_form::wrong, p);
-    if (lower(c) == 'p' && !take_exponent(++p, end, final, parts))
+    if (lower(c) == 'p' && !take_exponent<false>(++p, end, final, parts))
         return parts;
     return finish_parts(parts, answer_form::hexadecimal, p);
 }

@@ -298,9 +298,24 @@ inline answer_parts &unfinished_parts(answer_parts &parts, answer_phase phase, c
 
 // The exponent after its letter, at p: an optional sign and at least one
 // digit. false when the answer ends here as wrong or unfinished, parts
-// saying which.
+// saying which. by_words: a sign and two digits, the form printf writes,
+// are taken in one step.
+template <bool by_words>
 ROW_EXTREMES_ALWAYS_INLINE bool take_exponent(const char *&p, const char *end, bool final, answer_parts &parts)
 {
+    if (by_words && end - p >= 4) {
+        unsigned char sign = static_cast<unsigned char>(p[0]);
+        unsigned tens = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+        unsigned ones = static_cast<unsigned char>(p[2]) - unsigned{'0'};
+        unsigned after = static_cast<unsigned char>(p[3]) - unsigned{'0'};
+        if ((sign == '+' || sign == '-') && tens < 10 && ones < 10 && after >= 10) {
+            long long exponent = tens * 10 + ones;
+            parts.exponent_digits = p + 1;
+            parts.exponent = sign == '-' ? -exponent : exponent;
+            p += 3;
+            return true;
+        }
+    }
     int c = byte_at(p, end);
     bool negative = c == '-';
     if (c == '-' || c == '+')
@@ -410,7 +425,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     // Either case of the letter, and no other byte, has 'e' once 0x20 is set.
     // The word holds the byte after a mantissa taken whole.
     if (((in_word == word_mantissa::taken ? static_cast<unsigned char>(*q) : byte_at(q, end)) | 0x20) == 'e' &&
-        !take_exponent(++q, end, final, parts))
+        !take_exponent<by_words>(++q, end, final, parts))
         return parts;
     return finish_parts(parts, answer_form::decimal, q);
 }
