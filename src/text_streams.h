@@ -2,7 +2,10 @@
 #define ROW_EXTREMES_TEXT_STREAMS_H
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Returns the count of bytes read, 0 at the end of the input, or the negated
@@ -11,8 +14,35 @@ using read_function = long (*)(void *source, char *buffer, std::size_t capacity)
 // Returns 0, or the error code once nothing more can be written.
 using write_function = int (*)(void *sink, const char *data, std::size_t size);
 
+// Bytes left as they are when a buffer is made: a large buffer costs only
+// the pages that a run writes, not a clearing of all of them first.
+template <typename T>
+struct uncleared_allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = uncleared_allocator<U>;
+    };
+    uncleared_allocator() = default;
+    template <typename U>
+    uncleared_allocator(const uncleared_allocator<U> &) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U *at) noexcept
+    {
+        ::new (static_cast<void *>(at)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U *at, Arguments &&...arguments)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+
+using text_buffer = std::vector<char, uncleared_allocator<char>>;
+
 struct text_output {
-    std::vector<char> data;
+    text_buffer data;
     std::size_t length = 0;
     // Bytes handed to write so far; with length, where the output stands.
     unsigned long long flushed = 0;
@@ -22,7 +52,7 @@ struct text_output {
 };
 
 struct text_input {
-    std::vector<char> data;
+    text_buffer data;
     std::size_t position = 0;
     std::size_t length = 0;
     bool ended = false;
