@@ -16,6 +16,11 @@ same phases as the program and writes the same bytes.
 With --compare PROGRAM, it times each shape against another build of the
 program instead, such as one of an earlier commit.
 
+With --instructions [PROGRAM], it counts the instructions that each shape
+takes per element, with callgrind, for this build and another one where
+given: on a shared machine, times vary with what else runs, and these counts
+do not.
+
 With --shapes, it does so for one n on each shape of number that programs
 write (fixed decimals, integers, %.8e, %.18e, shortest round-trip doubles,
 %.6g), and also runs the I/O floor: a program that reads the same input and
@@ -128,6 +133,36 @@ def compare_table(args, ours, other, generator, measure):
                   f"| {ratios[0]:.3f} to {ratios[-1]:.3f} |", flush=True)
 
 
+def instructions(program, input_path):
+    """The instructions a run executes in user space, counted by callgrind: the same on every run."""
+    with tempfile.NamedTemporaryFile() as out_file, open(input_path, "rb") as answers:
+        done = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file.name}", program],
+                              stdin=answers, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                              start_new_session=True)
+    for line in done.stderr.splitlines():
+        if "refs:" in line:
+            return int(line.split()[-1].replace(",", ""))
+    sys.exit(f"callgrind gave no count for {program}: {done.stderr}")
+
+
+def instructions_table(args, ours, other, generator):
+    """Per shape, the instructions per element of this build, and of another build where given."""
+    n = args.instructions_n
+    print(f"n = {n}, instructions executed in user space per element, counted by callgrind\n")
+    print("| shape | ours |" + (" other | ours / other |" if other else ""))
+    print("| --- | --- |" + (" --- | --- |" if other else ""))
+    with tempfile.TemporaryDirectory() as scratch:
+        for shape in SHAPES:
+            input_path = os.path.join(scratch, f"{shape}.txt")
+            generate(generator, n, shape, input_path)
+            mine = instructions(ours, input_path) / (n * n)
+            row = f"| {shape} | {mine:.1f} |"
+            if other:
+                theirs = instructions(other, input_path) / (n * n)
+                row += f" {theirs:.1f} | {mine / theirs:.3f} |"
+            print(row, flush=True)
+
+
 PHASES = ["entry", "echo", "sums", "report"]
 
 
@@ -227,6 +262,11 @@ def main():
                         help="time each phase of a run, per shape, at --shapes-n")
     parser.add_argument("--compare", metavar="PROGRAM",
                         help="time each shape against another build of row_extremes instead")
+    parser.add_argument("--instructions", metavar="PROGRAM", nargs="?", const="",
+                        help="count the instructions per element of each shape with callgrind (valgrind), "
+                             "and of another build where given: a measure that no other load on the machine "
+                             "changes")
+    parser.add_argument("--instructions-n", type=int, default=1000)
     args = parser.parse_args()
 
     build(args.build_dir)
@@ -236,6 +276,9 @@ def main():
     measure = os.path.join(args.build_dir, "bench", "measure")
     if args.phases:
         phases_table(args, ours, os.path.join(args.build_dir, "bench", "phase_times"), generator, measure)
+        return
+    if args.instructions is not None:
+        instructions_table(args, ours, os.path.abspath(args.instructions) if args.instructions else None, generator)
         return
     if args.compare:
         compare_table(args, ours, os.path.abspath(args.compare), generator, measure)
