@@ -370,7 +370,8 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     const char *q = p;
     int count = 0;
     int fraction = 0;
-    // The common answer: sign, digits and point ending inside nine bytes.
+    // The sign, and what the first word after it holds of the mantissa: the
+    // whole of the common answer.
     word_mantissa in_word =
         by_words && end - q >= 9 ? take_mantissa_in_word(q, parts, count, fraction) : word_mantissa::none;
     if (in_word != word_mantissa::taken) {

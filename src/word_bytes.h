@@ -82,12 +82,6 @@ inline void store_word(char *p, std::uint64_t word)
     std::memcpy(p, &word, 8);
 }
 
-// 0x80 in each byte of x that is zero, exactly: no carry crosses bytes.
-constexpr std::uint64_t zero_bytes(std::uint64_t x)
-{
-    return ~(((x & every_byte(0x7f)) + every_byte(0x7f)) | x | every_byte(0x7f));
-}
-
 // 0x80 in each byte of x that is 10 or more, exactly: a byte below 0x80
 // reaches bit 7 when 0x76 is added only from 10 on, and carries no further.
 constexpr std::uint64_t bytes_from_ten(std::uint64_t x)

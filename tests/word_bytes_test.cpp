@@ -38,8 +38,8 @@ TEST(word_bytes, words_hold_text_in_reading_order)
 }
 
 // Each byte value at each position, among neighbours that would carry into
-// it were the tests not exact.
-TEST(word_bytes, byte_tests_are_exact_at_every_position)
+// it were the test not exact.
+TEST(word_bytes, byte_test_is_exact_at_every_position)
 {
     for (int value = 0; value < 256; ++value) {
         for (int byte = 0; byte < 8; ++byte) {
@@ -48,7 +48,6 @@ TEST(word_bytes, byte_tests_are_exact_at_every_position)
                 std::uint64_t word = (fill & ~mask) | (static_cast<std::uint64_t>(value) << (8 * byte));
                 std::uint64_t bit = std::uint64_t{0x80} << (8 * byte);
                 SCOPED_TRACE("value " + std::to_string(value) + " at byte " + std::to_string(byte));
-                EXPECT_EQ((zero_bytes(word) & bit) != 0, value == 0);
                 EXPECT_EQ((bytes_from_ten(word) & bit) != 0, value >= 10);
             }
         }
