@@ -9,12 +9,12 @@ void open_text_streams(text_streams &io, read_function read, void *source, std::
                        write_function write, void *sink, std::size_t output_capacity)
 {
     io.in = text_input{};
-    io.in.data.resize(input_capacity);
+    io.in.data.reset(input_capacity);
     io.in.read = read;
     io.in.source = source;
     io.in.tied = &io.out;
     io.out = text_output{};
-    io.out.data.resize(output_capacity < minimum_output_capacity ? minimum_output_capacity : output_capacity);
+    io.out.data.reset(output_capacity < minimum_output_capacity ? minimum_output_capacity : output_capacity);
     io.out.write = write;
     io.out.sink = sink;
     open_error_output(io, write, sink);
@@ -23,7 +23,7 @@ void open_text_streams(text_streams &io, read_function read, void *source, std::
 void open_error_output(text_streams &io, write_function error_write, void *error_sink)
 {
     io.err = text_output{};
-    io.err.data.resize(minimum_output_capacity);
+    io.err.data.reset(minimum_output_capacity);
     io.err.write = error_write;
     io.err.sink = error_sink;
 }

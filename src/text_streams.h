@@ -3,10 +3,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <string>
-#include <utility>
-#include <vector>
 
 // Returns the count of bytes read, 0 at the end of the input, or the negated
 // error code.
@@ -14,32 +11,26 @@ using read_function = long (*)(void *source, char *buffer, std::size_t capacity)
 // Returns 0, or the error code once nothing more can be written.
 using write_function = int (*)(void *sink, const char *data, std::size_t size);
 
-// Bytes left as they are when a buffer is made: a large buffer costs only
-// the pages that a run writes, not a clearing of all of them first.
-template <typename T>
-struct uncleared_allocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = uncleared_allocator<U>;
-    };
-    uncleared_allocator() = default;
-    template <typename U>
-    uncleared_allocator(const uncleared_allocator<U> &) noexcept
+// A block of bytes left as they are when it is made: a large buffer costs
+// only the pages that a run writes, not a clearing of all of them first.
+class text_buffer {
+public:
+    // A new block of the size, in place of the old one and what it held.
+    void reset(std::size_t size)
     {
+        bytes.reset(new char[size]);
+        count = size;
     }
-    template <typename U>
-    void construct(U *at) noexcept
-    {
-        ::new (static_cast<void *>(at)) U;
-    }
-    template <typename U, typename... Arguments>
-    void construct(U *at, Arguments &&...arguments)
-    {
-        ::new (static_cast<void *>(at)) U(std::forward<Arguments>(arguments)...);
-    }
-};
+    char *data() { return bytes.get(); }
+    const char *data() const { return bytes.get(); }
+    std::size_t size() const { return count; }
+    char &operator[](std::size_t i) { return bytes[i]; }
+    const char &operator[](std::size_t i) const { return bytes[i]; }
 
-using text_buffer = std::vector<char, uncleared_allocator<char>>;
+private:
+    std::unique_ptr<char[]> bytes;
+    std::size_t count = 0;
+};
 
 struct text_output {
     text_buffer data;
