@@ -334,12 +334,18 @@ char *shorten_mantissa(char *out, const char *p, const char *end, const number_b
         // Two zeros stay two, so that "00x" does not become hexadecimal.
         return put(out, p, integer_end - p > 2 ? p + 2 : integer_end);
     }
-    // Zeros after the point move the digits after them down.
+    // Zeros after the point move the digits after them down. A fraction of
+    // zeros alone keeps one, as a point alone is no number.
     if (significant > p)
         *out++ = '0';
     *out++ = '.';
     const char *fraction = first_nonzero(point + 1, end);
-    offset -= (fraction - (point + 1)) * base.scale_per_digit;
+    std::ptrdiff_t zeros = fraction - (point + 1);
+    if (fraction == end && zeros > 0) {
+        *out++ = '0';
+        --zeros;
+    }
+    offset -= zeros * base.scale_per_digit;
     const char *kept_end = end - fraction > limit ? fraction + limit : end;
     out = put(out, fraction, kept_end);
     if (any_nonzero(kept_end, end))

@@ -161,6 +161,12 @@ TEST(scan_float, answers_longer_than_any_buffer_read_as_written)
         {"nan(" + std::string(70000, 'z') + ")", 0x7fc00000, 70005},
         {"1e" + ones, 0x7f800000, 70002},
         {"2." + ones + "e-1,", 0x3e582d83, 70005},
+        // A fraction of zeros alone, with no digit before the point.
+        {"." + zeros + " ", 0x00000000, 70001},
+        // The same, the zeros ending just where the gathered text is shortened.
+        {"." + std::string(511 * 137, '0') + " ", 0x00000000, 511 * 137 + 1},
+        {"-." + zeros + "e" + zeros + "7", 0x80000000, 140004},
+        {"0x." + zeros + "p1", 0x00000000, 70005},
     };
     for (const auto &c : cases) {
         for (std::size_t capacity : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
