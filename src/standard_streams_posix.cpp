@@ -51,14 +51,14 @@ bool standard_input_is_terminal()
     return isatty(STDIN_FILENO) == 1;
 }
 
-void enlarge_output_pipe(std::size_t size)
+void enlarge_output_pipe([[maybe_unused]] std::size_t size)
 {
-#ifdef F_SETPIPE_SZ
     struct stat status;
-    // Refused beyond the system's limit for a user: the pipe stays as it was.
-    if (fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode))
-        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(size));
-#else
-    (void)size;
+    if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode))
+        return;
+    // Linux alone can resize a pipe; it refuses beyond the system's limit
+    // for a user, and the pipe stays as it was.
+#ifdef F_SETPIPE_SZ
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(size));
 #endif
 }
