@@ -180,31 +180,6 @@ std::string element_name(std::int32_t row, std::int32_t column)
     return "A(" + std::to_string(row + 1LL) + "," + std::to_string(column + 1LL) + ")";
 }
 
-// A wrong answer for element (i, j): at a terminal, the prompt again after
-// its message, until an answer is taken. Apart from the loop over the
-// elements, so that the loop stays small.
-std::string take_answer_after(text_streams &io, float_answer answer, float &element, std::int32_t i, std::int32_t j,
-                              const row_prefix &prefix, const column_text &column)
-{
-    for (;;) {
-        if (answer.status != scan_status::ok) {
-            std::string failure = refuse_answer(
-                io, answer.status, element_name(i, j) + ": " + answer_failure(io.in, answer.status, answer.text));
-            if (!failure.empty())
-                return failure;
-        }
-        if (io.out.error)
-            return write_failure(io.out);
-        if (answer.status == scan_status::ok) {
-            element = answer.value;
-            return {};
-        }
-        char *at = reserve_output(io.out, output_item_reserve);
-        io.out.length = static_cast<std::size_t>(put_prompt(at, prefix, column) - io.out.data.data());
-        answer = scan_float(io.in);
-    }
-}
-
 // Writes the prompts for the elements first to last - 1 of a row; returns
 // false when the output cannot be written.
 bool put_prompts(text_output &out, const row_prefix &prefix, const column_text *columns, std::int32_t first,
@@ -225,6 +200,31 @@ bool put_prompts(text_output &out, const row_prefix &prefix, const column_text *
     }
     out.length = static_cast<std::size_t>(at - out_base);
     return true;
+}
+
+// A wrong answer for element (i, j): at a terminal, the prompt again after
+// its message, until an answer is taken. Apart from the loop over the
+// elements, so that the loop stays small.
+std::string take_answer_after(text_streams &io, float_answer answer, float &element, std::int32_t i, std::int32_t j,
+                              const row_prefix &prefix, const column_text *columns)
+{
+    for (;;) {
+        if (answer.status != scan_status::ok) {
+            std::string failure = refuse_answer(
+                io, answer.status, element_name(i, j) + ": " + answer_failure(io.in, answer.status, answer.text));
+            if (!failure.empty())
+                return failure;
+        }
+        if (io.out.error)
+            return write_failure(io.out);
+        if (answer.status == scan_status::ok) {
+            element = answer.value;
+            return {};
+        }
+        if (!put_prompts(io.out, prefix, columns, j, j + 1))
+            return write_failure(io.out);
+        answer = scan_float(io.in);
+    }
 }
 
 // Prompts for and reads the elements of row i. The answers that lie whole
@@ -255,7 +255,7 @@ std::string fill_row(text_streams &io, float *row, std::int32_t i, std::int32_t 
             return write_failure(out);
         if (j == n)
             break;
-        std::string failure = take_answer_after(io, scan_float_in_full(in), row[j], i, j, prefix, columns[j]);
+        std::string failure = take_answer_after(io, scan_float_in_full(in), row[j], i, j, prefix, columns);
         if (!failure.empty())
             return failure;
         ++j;
