@@ -8,10 +8,10 @@
 
 #include <sys/resource.h>
 
-#include "matrix_entry.h"
-#include "report.h"
-#include "row_analysis.h"
-#include "text_streams.h"
+#include "dialogue/matrix_entry.h"
+#include "dialogue/report.h"
+#include "analysis/row_analysis.h"
+#include "streams/text_streams.h"
 
 namespace {
 

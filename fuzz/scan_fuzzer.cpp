@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "text_streams.h"
-#include "number_format.h"
-#include "number_scan.h"
+#include "streams/text_streams.h"
+#include "numbers/number_format.h"
+#include "numbers/number_scan.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "key_wait.h"
-#include "matrix_entry.h"
-#include "report.h"
-#include "row_analysis.h"
-#include "standard_streams.h"
-#include "text_streams.h"
+#include "terminal/key_wait.h"
+#include "dialogue/matrix_entry.h"
+#include "dialogue/report.h"
+#include "analysis/row_analysis.h"
+#include "streams/standard_streams.h"
+#include "streams/text_streams.h"
 
 namespace {
 

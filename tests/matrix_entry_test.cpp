@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "matrix_entry.h"
+#include "dialogue/matrix_entry.h"
 #include "string_streams.h"
 
 namespace {

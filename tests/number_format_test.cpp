@@ -13,7 +13,7 @@
 
 #include "float_bits.h"
 
-#include "number_format.h"
+#include "numbers/number_format.h"
 
 namespace {
 

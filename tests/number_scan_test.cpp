@@ -12,7 +12,7 @@
 
 #include "float_bits.h"
 
-#include "number_scan.h"
+#include "numbers/number_scan.h"
 #include "string_streams.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "matrix_entry.h"
-#include "report.h"
+#include "dialogue/matrix_entry.h"
+#include "dialogue/report.h"
 #include "string_streams.h"
 
 namespace {

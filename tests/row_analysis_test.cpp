@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "row_analysis.h"
+#include "analysis/row_analysis.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "text_streams.h"
+#include "streams/text_streams.h"
 
 // Text streams whose input is a string handed out in chunks of a chosen size,
 // and whose output is collected, with what had been written by each read.

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "text_streams.h"
-#include "matrix_entry.h"
-#include "report.h"
+#include "streams/text_streams.h"
+#include "dialogue/matrix_entry.h"
+#include "dialogue/report.h"
 #include "string_streams.h"
 
 namespace {

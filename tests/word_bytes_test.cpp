@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "word_bytes.h"
+#include "numbers/word_bytes.h"
 
 namespace {
 

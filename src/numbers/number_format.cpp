@@ -1,6 +1,6 @@
-#include "number_format.h"
+#include "numbers/number_format.h"
 
-#include "word_bytes.h"
+#include "numbers/word_bytes.h"
 
 #include <cmath>
 #include <cstdint>

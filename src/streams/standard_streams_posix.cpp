@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "standard_streams.h"
+#include "streams/standard_streams.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "text_streams.h"
+#include "streams/text_streams.h"
 
 #include <cstring>
 
-#include "number_format.h"
-#include "standard_streams.h"
+#include "numbers/number_format.h"
+#include "streams/standard_streams.h"
 
 void open_text_streams(text_streams &io, read_function read, void *source, std::size_t input_capacity,
                        write_function write, void *sink, std::size_t output_capacity)

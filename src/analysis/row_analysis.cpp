@@ -1,6 +1,6 @@
 #include <cfloat>
 
-#include "row_analysis.h"
+#include "analysis/row_analysis.h"
 
 // The sums are part of the results: a wider evaluation would change them.
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1

@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "matrix_entry.h"
-#include "number_format.h"
-#include "number_scan.h"
-#include "text_streams.h"
+#include "dialogue/matrix_entry.h"
+#include "numbers/number_format.h"
+#include "numbers/number_scan.h"
+#include "streams/text_streams.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text_streams.h"
-#include "word_bytes.h"
+#include "streams/text_streams.h"
+#include "numbers/word_bytes.h"
 
 enum class scan_status {
     ok,

@@ -4,7 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "standard_streams.h"
+#include "streams/standard_streams.h"
 
 namespace {
 

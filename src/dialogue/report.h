@@ -1,7 +1,7 @@
 #ifndef ROW_EXTREMES_REPORT_H
 #define ROW_EXTREMES_REPORT_H
 
-#include "row_analysis.h"
+#include "analysis/row_analysis.h"
 #include "square_matrix.h"
 
 struct text_streams;

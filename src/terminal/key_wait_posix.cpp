@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "key_wait.h"
+#include "terminal/key_wait.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "number_format.h"
-#include "report.h"
-#include "text_streams.h"
+#include "numbers/number_format.h"
+#include "dialogue/report.h"
+#include "streams/text_streams.h"
 
 namespace {
 

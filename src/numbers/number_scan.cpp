@@ -1,4 +1,4 @@
-#include "number_scan.h"
+#include "numbers/number_scan.h"
 
 #include <cerrno>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <system_error>
 
-#include "text_streams.h"
+#include "streams/text_streams.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <conio.h>
 #include <windows.h>
 
-#include "key_wait.h"
+#include "terminal/key_wait.h"
 
 void wait_for_key()
 {
