@@ -172,7 +172,7 @@ def run_phases(measure, phase_times, input_path):
     if done.returncode != 0:
         sys.exit(f"{phase_times} failed with status {done.returncode}: {done.stderr}")
     fields = [int(f) for f in done.stderr.split()]
-    times = [(fields[1 + 2 * i] / 1e6, fields[2 + 2 * i] / 1e6) for i in range(len(PHASES))]
+    times = [(fields[2 * i] / 1e6, fields[1 + 2 * i] / 1e6) for i in range(len(PHASES))]
     _, _, _, length, digest = done.stdout.split()
     return times, (int(length), digest)
 

@@ -79,7 +79,7 @@ void compare_fast_with_full(const std::uint8_t *data, std::size_t size, std::siz
     text_streams io;
     open_text_streams(io, read_bytes, &source, 1 << 16, discard, nullptr, 64);
     float_answer full = scan_float_in_full(io.in);
-    std::size_t full_end = start + source.offset - (io.in.length - io.in.position);
+    std::size_t full_end = start + source.offset - static_cast<std::size_t>(io.in.end() - io.in.next());
     std::uint32_t fast_bits, full_bits;
     std::memcpy(&fast_bits, &fast, sizeof fast_bits);
     std::memcpy(&full_bits, &full.value, sizeof full_bits);
@@ -104,7 +104,7 @@ std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::si
     text_streams io;
     open_text_streams(io, read_bytes, &source, capacity, discard, nullptr, 64);
     std::vector<answer> answers;
-    auto position = [&] { return source.offset - (io.in.length - io.in.position); };
+    auto position = [&] { return source.offset - static_cast<std::size_t>(io.in.end() - io.in.next()); };
 
     int_answer first = scan_int(io.in);
     answers.push_back({first.status, 0, first.value, position()});

@@ -1,25 +1,24 @@
 #include <string>
 
-#include "terminal/key_wait.h"
-#include "dialogue/matrix_entry.h"
-#include "dialogue/report.h"
-#include "analysis/row_analysis.h"
+#include "dialogue/messages.h"
+#include "run_phases.h"
 #include "streams/standard_streams.h"
 #include "streams/text_streams.h"
+#include "terminal/key_wait.h"
 
 namespace {
 
 // A console window that closes at exit would take the message with it, so
 // the pause comes on every path.
-int end_run(text_streams &io, const std::string &failure)
+int end_run(text_streams &io, const dialogue_mode &mode, const std::string &failure)
 {
-    flush_output(io.out);
+    io.out.flush();
     int status = 0;
     if (!failure.empty()) {
-        report_failure(io, failure);
+        report_failure(io, mode, failure);
         status = 1;
-    } else if (io.out.error) {
-        report_failure(io, write_failure(io.out));
+    } else if (io.out.error()) {
+        report_failure(io, mode, write_failure(io.out));
         status = 1;
     }
     wait_for_key();
@@ -32,16 +31,13 @@ int main()
 {
     text_streams io;
     open_standard_streams(io);
+    dialogue_mode mode;
     // Typed answers are asked again when wrong; piped ones end the run at
     // the first wrong one: nobody is there to type a correction, and a
     // script must see the failure.
-    io.in.typed = standard_input_is_terminal();
+    mode.typed = standard_input_is_terminal();
+    mode.output_at_terminal = standard_output_is_terminal();
 
-    matrix_entry entry = enter_matrix(io);
-    if (!entry.failure.empty())
-        return end_run(io, entry.failure);
-    echo_matrix(io, entry.matrix);
-    row_extremes extremes = find_row_extremes(entry.matrix);
-    report_row_extremes(io, extremes);
-    return end_run(io, {});
+    std::string failure = run_phases(io, mode, [](run_phase) {});
+    return end_run(io, mode, failure);
 }

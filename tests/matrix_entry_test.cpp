@@ -12,14 +12,14 @@
 namespace {
 
 struct entry_run {
-    matrix_entry entry;
+    entered_matrix entry;
     std::string output;
 };
 
 entry_run enter(const std::string &input)
 {
     string_streams s(input);
-    entry_run run{enter_matrix(s.io), {}};
+    entry_run run{enter_matrix(s.io, s.mode), {}};
     run.output = s.text();
     return run;
 }
@@ -77,9 +77,9 @@ TEST(enter_matrix, dimension_answers)
 TEST(enter_matrix, text_after_the_last_element_is_never_read)
 {
     string_streams s("1 5 garbage");
-    matrix_entry entry = enter_matrix(s.io);
+    entered_matrix entry = enter_matrix(s.io, s.mode);
     EXPECT_EQ(entry.failure, "");
-    EXPECT_EQ(s.io.in.data[s.io.in.position], ' ');
+    EXPECT_EQ(*s.io.in.next(), ' ');
 }
 
 TEST(enter_matrix, bad_answers_end_the_entry_with_a_reason)
@@ -114,26 +114,26 @@ TEST(enter_matrix, read_error_is_reported)
 {
     string_streams s("2 1 ");
     s.read_error = EIO;
-    matrix_entry entry = enter_matrix(s.io);
+    entered_matrix entry = enter_matrix(s.io, s.mode);
     EXPECT_EQ(entry.failure, std::string("A(1,2): cannot read standard input: ") + std::strerror(EIO));
 
     string_streams cut("2 1 -");
     cut.read_error = EIO;
-    EXPECT_EQ(enter_matrix(cut.io).failure, std::string("A(1,2): cannot read standard input: ") + std::strerror(EIO));
+    EXPECT_EQ(enter_matrix(cut.io, cut.mode).failure, std::string("A(1,2): cannot read standard input: ") + std::strerror(EIO));
 }
 
 TEST(enter_matrix, write_error_stops_the_dialogue)
 {
     string_streams s("2\n", 1);
     s.write_error = ENOSPC;
-    matrix_entry entry = enter_matrix(s.io);
+    entered_matrix entry = enter_matrix(s.io, s.mode);
     EXPECT_EQ(entry.failure, std::string("cannot write standard output: ") + std::strerror(ENOSPC));
 }
 
 // Typed answers, one line a read: a wrong one is refused on a line of its
 // own and asked again; what the screen shows leaves out the terminal's echo.
 struct typed_run {
-    matrix_entry entry;
+    entered_matrix entry;
     std::string screen;
     std::string errors;
 };
@@ -141,9 +141,9 @@ struct typed_run {
 typed_run enter_typed(const std::string &input)
 {
     string_streams s(input, string_streams::one_line);
-    s.io.in.typed = true;
-    typed_run run{enter_matrix(s.io), {}, {}};
-    flush_output(s.io.out);
+    s.mode.typed = true;
+    typed_run run{enter_matrix(s.io, s.mode), {}, {}};
+    s.io.out.flush();
     run.screen = s.screen;
     run.errors = s.errors;
     return run;
@@ -206,9 +206,9 @@ TEST(enter_matrix, typed_answers_that_end_still_end_the_run)
     EXPECT_EQ(enter_typed("").entry.failure, "dimension: input ended");
 
     string_streams s("x\n", string_streams::one_line);
-    s.io.in.typed = true;
+    s.mode.typed = true;
     s.read_error = EIO;
-    EXPECT_EQ(enter_matrix(s.io).failure, std::string("dimension: cannot read standard input: ") + std::strerror(EIO));
+    EXPECT_EQ(enter_matrix(s.io, s.mode).failure, std::string("dimension: cannot read standard input: ") + std::strerror(EIO));
 }
 
 // At a terminal, the message that ends the run stands on a line of its own
@@ -227,14 +227,14 @@ TEST(enter_matrix, typed_input_that_ends_is_reported_on_a_line_of_its_own)
     };
     for (const auto &c : cases) {
         string_streams s(c.input, string_streams::one_line);
-        s.io.in.typed = true;
-        matrix_entry entry = enter_matrix(s.io);
-        report_failure(s.io, entry.failure);
+        s.mode.typed = true;
+        entered_matrix entry = enter_matrix(s.io, s.mode);
+        report_failure(s.io, s.mode, entry.failure);
         EXPECT_EQ(s.screen, c.screen) << "input: " << c.input;
     }
     // Piped, the bytes stay as they were.
     string_streams piped("2\n1\n", string_streams::one_line);
-    report_failure(piped.io, enter_matrix(piped.io).failure);
+    report_failure(piped.io, piped.mode, enter_matrix(piped.io, piped.mode).failure);
     EXPECT_EQ(piped.screen, dimension_prompt + "A(1,1)=A(1,2)=row_extremes: A(1,2): input ended\n");
 }
 
@@ -245,15 +245,15 @@ TEST(enter_matrix, typed_run_ends_at_the_first_prompt_that_cannot_be_written)
     const std::string lost = std::string("cannot write standard output: ") + std::strerror(ENOSPC);
     for (const char *input : {"2\n1\n2\n3\n4\n", "x\n", ""}) {
         string_streams s(input, string_streams::one_line);
-        s.io.in.typed = true;
+        s.mode.typed = true;
         s.write_error = ENOSPC;
-        EXPECT_EQ(enter_matrix(s.io).failure, lost) << "input: " << input;
+        EXPECT_EQ(enter_matrix(s.io, s.mode).failure, lost) << "input: " << input;
         EXPECT_EQ(s.offset, 0u) << "input: " << input;
         EXPECT_EQ(s.errors, "") << "input: " << input;
     }
     string_streams piped("x\n", string_streams::one_line);
     piped.write_error = ENOSPC;
-    EXPECT_EQ(enter_matrix(piped.io).failure, "dimension: not a number: \"x\"");
+    EXPECT_EQ(enter_matrix(piped.io, piped.mode).failure, "dimension: not a number: \"x\"");
 }
 
 TEST(enter_matrix, piped_wrong_answers_still_end_the_run)
@@ -315,7 +315,7 @@ TEST(enter_matrix, a_wrong_answer_across_a_block_end_is_quoted_as_anywhere)
                 string_streams s("2 1 " + std::string(block - 4 - before_end, ' ') + word + " 2 3 4", block);
                 SCOPED_TRACE(word + " starting " + std::to_string(before_end) + " bytes before the end of a block of " +
                              std::to_string(block));
-                EXPECT_EQ(enter_matrix(s.io).failure, expected);
+                EXPECT_EQ(enter_matrix(s.io, s.mode).failure, expected);
             }
         }
     }

@@ -150,13 +150,17 @@ TEST(format_fixed1, every_float_agrees_with_c_library)
 }
 #endif
 
-TEST(format_small_unsigned, every_digit_count_on_both_ways)
+// Eight digits are written at a time: every count of digits on both sides
+// of a group's end.
+TEST(format_int, every_digit_count)
 {
-    const std::uint32_t cases[] = {0,        1,         9,         10,        99,         100,       12345678,
-                                   99999999, 100000000, 123456789, 999999999, 1000000000, 4294967295u};
-    for (std::uint32_t value : cases) {
-        char text[10];
-        EXPECT_EQ(std::string(text, format_small_unsigned(text, value)), std::to_string(value));
+    const long long cases[] = {0,         1,          9,          10,         99,          100,
+                               12345678,  99999999,   100000000,  123456789,  999999999,   1000000000,
+                               4294967295, 9999999999999999, 10000000000000000, 9223372036854775807};
+    for (long long value : cases) {
+        char text[24];
+        EXPECT_EQ(std::string(text, format_int(text, value)), std::to_string(value));
+        EXPECT_EQ(std::string(text, format_int(text, -value)), std::to_string(-value));
     }
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 std::size_t consumed(const string_streams &s)
 {
-    return s.offset - (s.io.in.length - s.io.in.position);
+    return s.offset - static_cast<std::size_t>(s.io.in.end() - s.io.in.next());
 }
 
 struct float_result {
@@ -41,7 +41,7 @@ float_result scan_float_text(const std::string &text, std::size_t capacity = 1 <
 {
     string_streams s(text, capacity, capacity, 64);
     if (buffered)
-        refill_input(s.io.in);
+        s.io.in.refill();
     float_answer a = scan_float(s.io.in);
     return {a.status, bits_of(a.value), consumed(s)};
 }
@@ -324,10 +324,9 @@ TEST(scan, failed_answer_text_is_kept_for_the_message)
 {
     for (bool typed : {false, true}) {
         string_streams s("1e+abcdef", 4, 4);
-        s.io.in.typed = typed;
         float_answer a = scan_float(s.io.in);
         ASSERT_EQ(a.status, scan_status::not_a_number);
-        take_rest_of_answer(s.io.in, a.text);
+        take_rest_of_answer(s.io.in, a.text, !typed);
         // Typed, only what is already buffered is added: a message never
         // waits.
         EXPECT_EQ(std::string(a.text.bytes, a.text.length), typed ? "1e+a" : "1e+abcdef");
@@ -335,13 +334,13 @@ TEST(scan, failed_answer_text_is_kept_for_the_message)
 
     string_streams whole("1e+x rest");
     float_answer a = scan_float(whole.io.in);
-    take_rest_of_answer(whole.io.in, a.text);
+    take_rest_of_answer(whole.io.in, a.text, true);
     EXPECT_EQ(std::string(a.text.bytes, a.text.length), "1e+x");
     EXPECT_FALSE(a.text.cut);
 
     string_streams long_word(std::string(100, 'z'));
     a = scan_float(long_word.io.in);
-    take_rest_of_answer(long_word.io.in, a.text);
+    take_rest_of_answer(long_word.io.in, a.text, true);
     EXPECT_EQ(a.text.length, answer_text_capacity);
     EXPECT_TRUE(a.text.cut);
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue/matrix_entry.h"
-#include "dialogue/report.h"
+#include "analysis/row_analysis.h"
 #include "string_streams.h"
 
 namespace {
@@ -16,7 +16,7 @@ const float inf = std::numeric_limits<float>::infinity();
 std::string echo(const std::string &input)
 {
     string_streams s(input);
-    matrix_entry entry = enter_matrix(s.io);
+    entered_matrix entry = enter_matrix(s.io, s.mode);
     EXPECT_EQ(entry.failure, "") << "input: " << input;
     std::size_t prompts = s.text().size();
     echo_matrix(s.io, entry.matrix);

@@ -53,5 +53,6 @@ string_streams::string_streams(std::string input_text, std::size_t chunk_size, s
 
 std::string string_streams::text()
 {
-    return written + std::string(io.out.data.data(), io.out.length);
+    io.out.flush();
+    return written;
 }

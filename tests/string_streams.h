@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/messages.h"
 #include "streams/text_streams.h"
 
 // Text streams whose input is a string handed out in chunks of a chosen size,
@@ -19,7 +20,7 @@ struct string_streams {
     string_streams(const string_streams &) = delete;
     string_streams &operator=(const string_streams &) = delete;
 
-    // Everything written so far, the buffer included.
+    // Everything written so far, the buffer flushed first.
     std::string text();
 
     std::string input;
@@ -33,6 +34,8 @@ struct string_streams {
     std::size_t writes = 0;
     std::vector<std::string> seen_at_read;
     text_streams io;
+    // Piped answers, output to no terminal, unless a test says otherwise.
+    dialogue_mode mode;
 };
 
 #endif

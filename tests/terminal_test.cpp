@@ -174,8 +174,9 @@ TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)
 {
     start("2 1 x\n");
     expect_last_line_then_key("row_extremes: A(1,2): not a number: \"x\"\n", 1);
-    // Piped answers are not asked again, though a terminal is there.
-    EXPECT_EQ(output, "Razmernost matricy A(1,1)=A(1,2)=row_extremes: A(1,2): not a number: \"x\"\r\n");
+    // Piped answers are not asked again, though a terminal is there; the
+    // message starts on a line of its own there all the same.
+    EXPECT_EQ(output, "Razmernost matricy A(1,1)=A(1,2)=\r\nrow_extremes: A(1,2): not a number: \"x\"\r\n");
     expect_settings_restored();
 }
 

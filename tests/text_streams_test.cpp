@@ -6,7 +6,8 @@
 
 #include "streams/text_streams.h"
 #include "dialogue/matrix_entry.h"
-#include "dialogue/report.h"
+#include "analysis/row_analysis.h"
+#include "numbers/number_output.h"
 #include "string_streams.h"
 
 namespace {
@@ -15,7 +16,7 @@ TEST(text_streams, every_prompt_is_written_before_its_answer_is_awaited)
 {
     // One line a read, as a terminal hands typed answers over.
     string_streams s("2\n1\n2\n3\n4\n", 2);
-    matrix_entry entry = enter_matrix(s.io);
+    entered_matrix entry = enter_matrix(s.io, s.mode);
     ASSERT_EQ(entry.failure, "");
     std::vector<std::string> expected = {
         "Razmernost matricy ",
@@ -33,10 +34,10 @@ TEST(text_streams, piped_answers_cost_no_write_per_element)
     for (int i = 0; i < 400; ++i)
         input += std::to_string(i) + "\n";
     string_streams s(input);
-    matrix_entry entry = enter_matrix(s.io);
+    entered_matrix entry = enter_matrix(s.io, s.mode);
     ASSERT_EQ(entry.failure, "");
     echo_matrix(s.io, entry.matrix);
-    flush_output(s.io.out);
+    s.io.out.flush();
     // Once before the only read that returns data, once at the end.
     EXPECT_EQ(s.writes, 2u);
 }
@@ -46,15 +47,15 @@ TEST(text_streams, output_through_a_small_buffer_keeps_every_byte)
     string_streams s("", 1, 1, 64);
     std::string expected;
     for (int i = 0; i < 200; ++i) {
-        put_text(s.io.out, "field ");
+        s.io.out.put_text("field ");
         put_int(s.io.out, -i);
         put_fixed1(s.io.out, static_cast<float>(i) / 4, 9);
-        put_char(s.io.out, '\n');
+        s.io.out.put_char('\n');
         char line[64];
         std::snprintf(line, sizeof line, "field %d%9.1f\n", -i, static_cast<double>(static_cast<float>(i) / 4));
         expected += line;
     }
-    flush_output(s.io.out);
+    s.io.out.flush();
     EXPECT_EQ(s.written, expected);
 }
 
@@ -62,12 +63,12 @@ TEST(text_streams, write_error_is_kept_and_later_output_dropped)
 {
     string_streams s("", 1, 1, 64);
     s.write_error = ENOSPC;
-    put_text(s.io.out, std::string(200, 'x').c_str());
-    flush_output(s.io.out);
+    s.io.out.put_text(std::string(200, 'x').c_str());
+    s.io.out.flush();
     std::size_t writes = s.writes;
-    put_text(s.io.out, "more");
-    flush_output(s.io.out);
-    EXPECT_EQ(s.io.out.error, ENOSPC);
+    s.io.out.put_text("more");
+    s.io.out.flush();
+    EXPECT_EQ(s.io.out.error(), ENOSPC);
     EXPECT_EQ(s.writes, writes);
     EXPECT_EQ(s.written, "");
 }

@@ -1,11 +1,8 @@
-#include <cfloat>
+#include <cstdint>
 
 #include "analysis/row_analysis.h"
-
-// The sums are part of the results: a wider evaluation would change them.
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1
-#error "float arithmetic must be evaluated in single precision"
-#endif
+#include "numbers/number_output.h"
+#include "single_precision.h"
 
 namespace {
 
@@ -37,7 +34,8 @@ void four_row_sums(float *const *rows, std::int32_t dimension, float sums[4])
 
 void take_row(row_extremes &extremes, std::int32_t i, float sum)
 {
-    // Strict comparisons: a tie keeps the lower row, and NaN never wins.
+    // Strict comparisons: a tie keeps the lower row, and a NaN sum never
+    // takes the place of another; a NaN in the first row stays in both.
     if (sum > extremes.max_sum) {
         extremes.max_sum = sum;
         extremes.max_row = i + 1;
@@ -65,4 +63,23 @@ row_extremes find_row_extremes(const square_matrix &matrix)
     for (; i < n; ++i)
         take_row(extremes, i, row_sum(matrix.rows[i], n));
     return extremes;
+}
+
+namespace {
+
+void put_report_line(text_output &out, const char *lead, std::int32_t row, float sum)
+{
+    out.put_text(lead);
+    put_int(out, row);
+    out.put_text(", summa ");
+    put_fixed1(out, sum, 3);
+    out.put_char('\n');
+}
+
+} // namespace
+
+void report_row_extremes(text_streams &io, const row_extremes &extremes)
+{
+    put_report_line(io.out, "Nomer stroki c maksmalnoj summoj ", extremes.max_row, extremes.max_sum);
+    put_report_line(io.out, "Nomer stroki c minimalnoj summoj ", extremes.min_row, extremes.min_sum);
 }

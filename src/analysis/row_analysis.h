@@ -1,18 +1,13 @@
 #ifndef ROW_EXTREMES_ROW_ANALYSIS_H
 #define ROW_EXTREMES_ROW_ANALYSIS_H
 
-#include <cstdint>
-
-#include "square_matrix.h"
-
-struct row_extremes {
-    std::int32_t max_row;
-    float max_sum;
-    std::int32_t min_row;
-    float min_sum;
-};
+#include "matrix.h"
+#include "streams/text_streams.h"
 
 // The matrix must have a dimension of at least 1.
 row_extremes find_row_extremes(const square_matrix &matrix);
+
+// The line of the largest sum, then the line of the smallest.
+void report_row_extremes(text_streams &io, const row_extremes &extremes);
 
 #endif

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "dialogue/matrix_entry.h"
+#include "dialogue/messages.h"
 #include "numbers/number_format.h"
+#include "numbers/number_output.h"
 #include "numbers/number_scan.h"
 #include "streams/text_streams.h"
 
@@ -14,28 +16,7 @@ namespace {
 
 std::string quoted(const answer_text &text)
 {
-    std::string result = "\"";
-    for (std::size_t i = 0; i < text.length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text.bytes[i]);
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7f) {
-            // Raw control bytes from the input must not reach the terminal.
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            result += escaped;
-        } else {
-            result += static_cast<char>(c);
-        }
-    }
-    result += text.cut ? "...\"" : "\"";
-    return result;
-}
-
-std::string read_failure(const text_input &in)
-{
-    return std::string("cannot read standard input: ") + std::strerror(in.error);
+    return ::quoted(text.bytes, text.length, text.cut);
 }
 
 // A wrong answer typed at a terminal is refused and asked again: its
@@ -44,18 +25,33 @@ std::string read_failure(const text_input &in)
 // instead, or nothing: the end of the input, a read error, any wrong answer
 // that is piped, and output that cannot be written, which at a terminal is
 // why the run ends, whatever was typed or not after the prompts it lost.
-std::string refuse_answer(text_streams &io, scan_status status, const std::string &failure)
+std::string refuse_answer(text_streams &io, const dialogue_mode &mode, scan_status status,
+                          const std::string &failure)
 {
-    if (io.in.typed && io.out.error)
+    if (mode.typed && io.out.error())
         return write_failure(io.out);
-    if (!io.in.typed || status == scan_status::ended || status == scan_status::read_failed)
+    if (!mode.typed || status == scan_status::ended || status == scan_status::read_failed)
         return failure;
-    report_failure(io, failure);
-    drop_buffered_line(io.in);
+    report_failure(io, mode, failure);
+    io.in.drop_buffered_line();
     return {};
 }
 
-std::string answer_failure(text_input &in, scan_status status, answer_text &text)
+// A read for typed answers waits for someone who sees the prompts: pointless
+// once they cannot be written. The prompts go out first, and false says
+// that they could not.
+bool prompts_shown(text_streams &io, const dialogue_mode &mode)
+{
+    if (!mode.typed)
+        return true;
+    io.out.flush();
+    return io.out.error() == 0;
+}
+
+// A message quotes the whole of a wrong answer, read up to the next white
+// space; typed input only as far as it is buffered: a message never waits
+// for typing.
+std::string answer_failure(text_input &in, const dialogue_mode &mode, scan_status status, answer_text &text)
 {
     switch (status) {
     case scan_status::ended:
@@ -63,20 +59,46 @@ std::string answer_failure(text_input &in, scan_status status, answer_text &text
     case scan_status::read_failed:
         return read_failure(in);
     default:
-        take_rest_of_answer(in, text);
+        take_rest_of_answer(in, text, !mode.typed);
         return "not a number: " + quoted(text);
     }
 }
 
-std::string dimension_failure(text_input &in, int_answer &answer)
+// A text that starts with a byte order mark is the file's, not a mistake
+// that shows: say what it is.
+std::string byte_order_mark_note(const answer_text &text)
 {
-    if (answer.status != scan_status::ok)
-        return "dimension: " + answer_failure(in, answer.status, answer.text);
+    const char *mark = byte_order_mark(text.bytes, text.length);
+    if (!mark)
+        return {};
+    return std::string(" (the input starts with a ") + mark + " byte order mark: save it as plain text without one)";
+}
+
+// A leading 0 reads the rest in octal, which surprises whoever typed 010 or
+// 08: say so, with what the answer read as.
+std::string octal_note(const answer_text &text, long long value)
+{
+    std::size_t at = text.length > 0 && (text.bytes[0] == '+' || text.bytes[0] == '-');
+    if (text.length < at + 2 || text.bytes[at] != '0' || text.bytes[at + 1] == 'x' || text.bytes[at + 1] == 'X')
+        return {};
+    return " (a leading 0 makes it octal: it reads as " + std::to_string(value) + ")";
+}
+
+std::string dimension_failure(text_input &in, const dialogue_mode &mode, int_answer &answer)
+{
+    if (answer.status != scan_status::ok) {
+        std::string failure = "dimension: " + answer_failure(in, mode, answer.status, answer.text);
+        return failure + byte_order_mark_note(answer.text);
+    }
+    const char *verdict = nullptr;
     if (answer.value < 1)
-        return "dimension: " + quoted(answer.text) + " is below 1";
-    if (answer.too_large || answer.value > std::numeric_limits<std::int32_t>::max())
-        return "dimension: " + quoted(answer.text) + " is too large";
-    return {};
+        verdict = " is below 1";
+    else if (answer.too_large || answer.value > std::numeric_limits<std::int32_t>::max())
+        verdict = " is too large";
+    if (!verdict)
+        return {};
+    take_rest_of_answer(in, answer.text, !mode.typed);
+    return "dimension: " + quoted(answer.text) + verdict + (answer.too_large ? "" : octal_note(answer.text, answer.value));
 }
 
 void release_rows(float **rows, std::size_t count)
@@ -121,17 +143,19 @@ bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
 // parts, each made once and copied in one fixed block: "A(i," for each row,
 // "j)=" for each column, as the columns are the same in every row (counting
 // them up would cost a mispredicted branch at every tenth column).
-constexpr std::size_t text_copy = 16;
+constexpr std::size_t prompt_part_size = 16;
 // "A(", the ten digits of the largest row number, ",".
 constexpr std::size_t longest_prefix = 2 + 10 + 1;
 // The ten digits of the largest column number, ")=".
 constexpr std::size_t longest_column = 10 + 2;
-static_assert(longest_prefix <= text_copy, "the copy takes the whole prefix");
-static_assert(longest_column < text_copy, "the copy takes the whole column, and its last byte is the length");
-static_assert(longest_prefix + text_copy <= output_item_reserve, "a prompt fits the room reserved for one item");
+static_assert(longest_prefix <= prompt_part_size, "the copy takes the whole prefix");
+static_assert(longest_column < prompt_part_size, "the copy takes the whole column, and its last byte is the length");
+// The two copies of a prompt write this much at most.
+constexpr std::size_t prompt_room = longest_prefix + prompt_part_size;
+static_assert(prompt_room <= text_output::minimum_capacity, "a prompt fits any output buffer");
 
 struct row_prefix {
-    char text[text_copy];
+    char text[prompt_part_size];
     std::size_t length;
 };
 
@@ -147,7 +171,7 @@ row_prefix make_row_prefix(std::int32_t row)
 
 struct column_text {
     // The text, then its length in the last byte.
-    char text[text_copy];
+    char text[prompt_part_size];
 };
 
 // nullptr when there is no memory for them.
@@ -158,21 +182,20 @@ column_text *make_column_texts(std::int32_t n)
         return nullptr;
     for (std::int32_t j = 0; j < n; ++j) {
         column_text &c = columns[j];
-        std::memset(c.text, 0, text_copy);
-        // format_small_unsigned may write up to 10 bytes.
-        std::size_t length = format_small_unsigned(c.text, static_cast<std::uint32_t>(j) + 1);
+        std::memset(c.text, 0, prompt_part_size);
+        std::size_t length = format_int(c.text, j + 1LL);
         std::memcpy(c.text + length, ")=", 2);
-        c.text[text_copy - 1] = static_cast<char>(length + 2);
+        c.text[prompt_part_size - 1] = static_cast<char>(length + 2);
     }
     return columns;
 }
 
-// Writes at at, which has output_item_reserve bytes of room; returns the end.
+// Writes at at, which has prompt_room bytes of room; returns the end.
 char *put_prompt(char *at, const row_prefix &prefix, const column_text &column)
 {
-    std::memcpy(at, prefix.text, text_copy);
-    std::memcpy(at + prefix.length, column.text, text_copy);
-    return at + prefix.length + static_cast<unsigned char>(column.text[text_copy - 1]);
+    std::memcpy(at, prefix.text, prompt_part_size);
+    std::memcpy(at + prefix.length, column.text, prompt_part_size);
+    return at + prefix.length + static_cast<unsigned char>(column.text[prompt_part_size - 1]);
 }
 
 std::string element_name(std::int32_t row, std::int32_t column)
@@ -185,43 +208,43 @@ std::string element_name(std::int32_t row, std::int32_t column)
 bool put_prompts(text_output &out, const row_prefix &prefix, const column_text *columns, std::int32_t first,
                  std::int32_t last)
 {
-    char *const out_base = out.data.data();
-    char *const limit = out_base + out.data.size() - output_item_reserve;
-    char *at = out_base + out.length;
+    output_room room = out.reserve(prompt_room);
+    char *at = room.begin;
     for (std::int32_t j = first; j < last; ++j) {
-        if (at > limit) {
-            out.length = static_cast<std::size_t>(at - out_base);
-            flush_output(out);
-            at = out_base + out.length;
-            if (out.error)
+        if (room.end - at < static_cast<std::ptrdiff_t>(prompt_room)) {
+            out.commit(at);
+            room = out.reserve(prompt_room);
+            at = room.begin;
+            if (out.error())
                 return false;
         }
         at = put_prompt(at, prefix, columns[j]);
     }
-    out.length = static_cast<std::size_t>(at - out_base);
+    out.commit(at);
     return true;
 }
 
 // A wrong answer for element (i, j): at a terminal, the prompt again after
 // its message, until an answer is taken. Apart from the loop over the
 // elements, so that the loop stays small.
-std::string take_answer_after(text_streams &io, float_answer answer, float &element, std::int32_t i, std::int32_t j,
-                              const row_prefix &prefix, const column_text *columns)
+std::string take_answer_after(text_streams &io, const dialogue_mode &mode, float_answer answer, float &element,
+                              std::int32_t i, std::int32_t j, const row_prefix &prefix, const column_text *columns)
 {
     for (;;) {
         if (answer.status != scan_status::ok) {
-            std::string failure = refuse_answer(
-                io, answer.status, element_name(i, j) + ": " + answer_failure(io.in, answer.status, answer.text));
+            std::string failure =
+                refuse_answer(io, mode, answer.status,
+                              element_name(i, j) + ": " + answer_failure(io.in, mode, answer.status, answer.text));
             if (!failure.empty())
                 return failure;
         }
-        if (io.out.error)
+        if (io.out.error())
             return write_failure(io.out);
         if (answer.status == scan_status::ok) {
             element = answer.value;
             return {};
         }
-        if (!put_prompts(io.out, prefix, columns, j, j + 1))
+        if (!put_prompts(io.out, prefix, columns, j, j + 1) || !prompts_shown(io, mode))
             return write_failure(io.out);
         answer = scan_float(io.in);
     }
@@ -234,28 +257,31 @@ std::string take_answer_after(text_streams &io, float_answer answer, float &elem
 // still sees every prompt before the program waits for one: an answer that
 // is not all there, or not a plain decimal, gets its prompt written first,
 // and then the full scan, which may read.
-std::string fill_row(text_streams &io, float *row, std::int32_t i, std::int32_t n, const column_text *columns)
+std::string fill_row(text_streams &io, const dialogue_mode &mode, float *row, std::int32_t i, std::int32_t n,
+                     const column_text *columns)
 {
     text_output &out = io.out;
     text_input &in = io.in;
     row_prefix prefix = make_row_prefix(i);
     std::int32_t j = 0;
     while (j < n) {
-        const char *p = in.data.data() + in.position;
-        const char *const end = in.data.data() + in.length;
+        const char *p = in.next();
+        const char *const end = in.end();
         std::int32_t first = j;
         float *element = row + j;
         float *const row_end = row + n;
         while (element < row_end && scan_buffered_decimal(p, end, *element))
             ++element;
         j = static_cast<std::int32_t>(element - row);
-        in.position = static_cast<std::size_t>(p - in.data.data());
+        in.consume_to(p);
         // Typed answers are pointless once the prompts cannot be shown.
         if (!put_prompts(out, prefix, columns, first, j < n ? j + 1 : j))
             return write_failure(out);
         if (j == n)
             break;
-        std::string failure = take_answer_after(io, scan_float_in_full(in), row[j], i, j, prefix, columns);
+        if (!prompts_shown(io, mode))
+            return write_failure(out);
+        std::string failure = take_answer_after(io, mode, scan_float_in_full(in), row[j], i, j, prefix, columns);
         if (!failure.empty())
             return failure;
         ++j;
@@ -265,13 +291,16 @@ std::string fill_row(text_streams &io, float *row, std::int32_t i, std::int32_t 
 
 // The dimension, asked until it is one the matrix can be made with, or the
 // reason the run ends.
-std::string enter_dimension_and_make_matrix(text_streams &io, square_matrix &matrix, column_text *&columns)
+std::string enter_dimension_and_make_matrix(text_streams &io, const dialogue_mode &mode, square_matrix &matrix,
+                                            column_text *&columns)
 {
     for (;;) {
-        put_text(io.out, "Razmernost matricy ");
+        io.out.put_text("Razmernost matricy ");
+        if (!prompts_shown(io, mode))
+            return write_failure(io.out);
         int_answer dimension = scan_int(io.in);
-        std::string failure = dimension_failure(io.in, dimension);
-        if (failure.empty() && io.out.error)
+        std::string failure = dimension_failure(io.in, mode, dimension);
+        if (failure.empty() && io.out.error())
             return write_failure(io.out);
         if (failure.empty() && allocate_matrix(matrix, static_cast<std::int32_t>(dimension.value))) {
             columns = make_column_texts(matrix.dimension);
@@ -282,7 +311,7 @@ std::string enter_dimension_and_make_matrix(text_streams &io, square_matrix &mat
         }
         if (failure.empty())
             failure = "dimension " + std::to_string(dimension.value) + ": not enough memory for the matrix";
-        failure = refuse_answer(io, dimension.status, failure);
+        failure = refuse_answer(io, mode, dimension.status, failure);
         if (!failure.empty())
             return failure;
     }
@@ -290,16 +319,16 @@ std::string enter_dimension_and_make_matrix(text_streams &io, square_matrix &mat
 
 } // namespace
 
-matrix_entry enter_matrix(text_streams &io)
+entered_matrix enter_matrix(text_streams &io, const dialogue_mode &mode)
 {
-    matrix_entry entry{{0, nullptr}, {}};
+    entered_matrix entry{{0, nullptr}, {}};
     square_matrix matrix{0, nullptr};
     column_text *columns = nullptr;
-    entry.failure = enter_dimension_and_make_matrix(io, matrix, columns);
+    entry.failure = enter_dimension_and_make_matrix(io, mode, matrix, columns);
     if (!entry.failure.empty())
         return entry;
     for (std::int32_t i = 0; i < matrix.dimension && entry.failure.empty(); ++i)
-        entry.failure = fill_row(io, matrix.rows[i], i, matrix.dimension, columns);
+        entry.failure = fill_row(io, mode, matrix.rows[i], i, matrix.dimension, columns);
     std::free(columns);
     if (!entry.failure.empty()) {
         release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
@@ -307,4 +336,14 @@ matrix_entry enter_matrix(text_streams &io)
     }
     entry.matrix = matrix;
     return entry;
+}
+
+void echo_matrix(text_streams &io, const square_matrix &matrix)
+{
+    io.out.put_text("Ishodnaja matrica\n");
+    const std::size_t n = static_cast<std::size_t>(matrix.dimension);
+    for (std::size_t i = 0; i < n; ++i) {
+        put_fixed1_fields(io.out, matrix.rows[i], n, 6);
+        io.out.put_char('\n');
+    }
 }

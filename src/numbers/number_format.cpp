@@ -1,34 +1,13 @@
 #include "numbers/number_format.h"
 
 #include "numbers/word_bytes.h"
+#include "single_precision.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-const char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                           "8081828384858687888990919293949596979899";
-
-// Writes the digits of value so that they end just before end; returns
-// where they start.
-char *write_unsigned_backward(char *end, std::uint64_t value)
-{
-    while (value >= 100) {
-        end -= 2;
-        std::memcpy(end, digit_pairs + 2 * (value % 100), 2);
-        value /= 100;
-    }
-    if (value >= 10) {
-        end -= 2;
-        std::memcpy(end, digit_pairs + 2 * value, 2);
-    } else {
-        *--end = static_cast<char>('0' + value);
-    }
-    return end;
-}
 
 // The four decimal digits of each value below 10^4 as byte values 0 to 9,
 // the most significant in the lowest byte: 40 KB, made by the compiler.
@@ -57,8 +36,29 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint64_t eight_digits(std::uint32_t value)
     return four_digits.digits[high] | std::uint64_t{four_digits.digits[value - high * 10000]} << 32;
 }
 
-// A float of 2^40 or more is an integer below 2^128: four 32-bit limbs,
-// least significant first, turned into decimal nine digits at a time.
+// The digits of value, ending just before end; returns where they start.
+// Eight digits at a time, each a word stored whole: the 7 bytes before the
+// start may be written too.
+char *write_unsigned_backward(char *end, std::uint64_t value)
+{
+    while (value >= 100000000) {
+        std::uint64_t high = value / 100000000;
+        end -= 8;
+        store_word(end, eight_digits(static_cast<std::uint32_t>(value - high * 100000000)) + every_byte('0'));
+        value = high;
+    }
+    std::uint64_t digits = eight_digits(static_cast<std::uint32_t>(value));
+    int zeros = digits ? lowest_set_byte(digits) : 7;
+    store_word(end - 8, digits + every_byte('0'));
+    return end - (8 - zeros);
+}
+
+// Room that write_unsigned_backward may write before the digits.
+constexpr std::size_t backward_slack = 8;
+
+// A float of 2^40 or more is an integer below 2^128: 32-bit limbs, least
+// significant first, with a fifth for the shifted mantissa's top bits,
+// divided by 10^8 in turn for eight digits at a time.
 char *write_wide_integer_backward(char *end, std::uint32_t mantissa, int shift)
 {
     std::uint32_t limbs[5] = {};
@@ -72,17 +72,15 @@ char *write_wide_integer_backward(char *end, std::uint32_t mantissa, int shift)
         std::uint64_t remainder = 0;
         for (int i = top; i >= 0; --i) {
             std::uint64_t current = (remainder << 32) | limbs[i];
-            limbs[i] = static_cast<std::uint32_t>(current / 1000000000u);
-            remainder = current % 1000000000u;
+            limbs[i] = static_cast<std::uint32_t>(current / 100000000u);
+            remainder = current % 100000000u;
         }
         while (top >= 0 && limbs[top] == 0)
             --top;
         if (top < 0)
             return write_unsigned_backward(end, remainder);
-        char *start = write_unsigned_backward(end, remainder);
-        while (start > end - 9)
-            *--start = '0';
-        end = start;
+        end -= 8;
+        store_word(end, eight_digits(static_cast<std::uint32_t>(remainder)) + every_byte('0'));
     }
 }
 
@@ -136,21 +134,6 @@ char *format_fixed1_backward(char *end, float value)
 
 } // namespace
 
-std::size_t format_small_unsigned(char *out, std::uint32_t value)
-{
-    if (value >= 100000000) {
-        char text[24];
-        char *start = write_unsigned_backward(text + sizeof text, value);
-        std::size_t length = static_cast<std::size_t>(text + sizeof text - start);
-        std::memcpy(out, start, length);
-        return length;
-    }
-    std::uint64_t digits = eight_digits(value);
-    int zeros = digits ? lowest_set_byte(digits) : 7;
-    store_word(out, (digits + every_byte('0')) >> (8 * zeros));
-    return static_cast<std::size_t>(8 - zeros);
-}
-
 namespace {
 
 // Below 2^23, the usual case, the text has at most 10 characters and is
@@ -198,7 +181,7 @@ inline std::size_t put_fixed1_digits(char *out, std::uint64_t digits, float valu
 std::size_t put_fixed1_in_full(char *out, float value, int width)
 {
     std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
-    char text[fixed1_max_length];
+    char text[backward_slack + fixed1_max_length];
     char *end = text + sizeof text;
     char *start = format_fixed1_backward(end, value);
     std::size_t length = static_cast<std::size_t>(end - start);
@@ -210,7 +193,7 @@ std::size_t put_fixed1_in_full(char *out, float value, int width)
 
 // The one choice between the two ways, for a value whose digits may have
 // been made before.
-inline std::size_t put_fixed1(char *out, std::uint64_t digits, float value, int width)
+inline std::size_t fixed1_at(char *out, std::uint64_t digits, float value, int width)
 {
     return fixed1_in_one_word(value, width) ? put_fixed1_digits(out, digits, value, width)
                                             : put_fixed1_in_full(out, value, width);
@@ -220,7 +203,7 @@ inline std::size_t put_fixed1(char *out, std::uint64_t digits, float value, int 
 
 std::size_t format_fixed1(char *out, float value, int width)
 {
-    return put_fixed1(out, fixed1_digits(value), value, width);
+    return fixed1_at(out, fixed1_digits(value), value, width);
 }
 
 char *format_fixed1_fields(char *out, const float *values, std::size_t count, int width)
@@ -235,7 +218,7 @@ char *format_fixed1_fields(char *out, const float *values, std::size_t count, in
         for (std::size_t k = 0; k < in_batch; ++k)
             digits[k] = fixed1_digits(values[first + k]);
         for (std::size_t k = 0; k < in_batch; ++k) {
-            out += put_fixed1(out, digits[k], values[first + k], width);
+            out += fixed1_at(out, digits[k], values[first + k], width);
             *out++ = ' ';
         }
     }
@@ -244,7 +227,7 @@ char *format_fixed1_fields(char *out, const float *values, std::size_t count, in
 
 std::size_t format_int(char *out, long long value)
 {
-    char text[24];
+    char text[backward_slack + 20];
     char *end = text + sizeof text;
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     char *start = write_unsigned_backward(end, magnitude);

@@ -27,10 +27,6 @@ constexpr std::size_t fixed1_field_room(int width)
     return fixed1_room(width) + 1;
 }
 
-// Writes the decimal digits of value and returns their count; out needs room
-// for 10 bytes, of which some beyond the digits may be written.
-std::size_t format_small_unsigned(char *out, std::uint32_t value);
-
 // Writes the decimal digits of the value, '-' first when negative.
 std::size_t format_int(char *out, long long value);
 

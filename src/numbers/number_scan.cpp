@@ -420,35 +420,35 @@ void keep(answer_text &text, int c)
 int take(text_input &in, answer_text &text, int c)
 {
     keep(text, c);
-    ++in.position;
-    return peek_input(in);
+    in.consume_to(in.next() + 1);
+    return in.peek();
 }
 
 int skip_space(text_input &in)
 {
-    int c = peek_input(in);
+    int c = in.peek();
     while (is_space(c)) {
-        ++in.position;
-        c = peek_input(in);
+        in.consume_to(in.next() + 1);
+        c = in.peek();
     }
     return c;
 }
 
 scan_status end_status(const text_input &in)
 {
-    return in.error ? scan_status::read_failed : scan_status::ended;
+    return in.error() ? scan_status::read_failed : scan_status::ended;
 }
 
 // A read error inside an answer spoils it even where the digits so far
 // would parse, and is what is wrong with an answer cut short by it.
 scan_status finished(const text_input &in)
 {
-    return in.error ? scan_status::read_failed : scan_status::ok;
+    return in.error() ? scan_status::read_failed : scan_status::ok;
 }
 
 scan_status refused(const text_input &in)
 {
-    return in.error ? scan_status::read_failed : scan_status::not_a_number;
+    return in.error() ? scan_status::read_failed : scan_status::not_a_number;
 }
 
 // The answer that starts at the read position and goes on beyond the
@@ -461,20 +461,20 @@ float_answer scan_long_answer(text_input &in, workspace &w)
     w.length = 0;
     w.offset = 0;
     for (;;) {
-        std::size_t from = in.position;
-        std::size_t count = in.length - from;
+        const char *from = in.next();
+        std::size_t count = static_cast<std::size_t>(in.end() - from);
         if (count > workspace_size - w.length)
             count = workspace_size - w.length;
         std::size_t chunk = w.length;
-        std::memcpy(w.text + chunk, in.data.data() + from, count);
+        std::memcpy(w.text + chunk, from, count);
         w.length += count;
-        in.position += count;
-        bool final = in.position == in.length && in.ended;
+        in.consume_to(from + count);
+        bool final = in.next() == in.end() && in.ended();
         answer_parts parts = scan_detail::recognise_answer<true>(w.text, w.text + w.length, final);
         if (parts.form != answer_form::unfinished) {
             // The answer ended inside the last bytes taken: the rest goes back.
             std::size_t used = static_cast<std::size_t>(parts.end - w.text);
-            in.position = from + (used > chunk ? used - chunk : 0);
+            in.consume_to(from + (used > chunk ? used - chunk : 0));
             float_answer answer = answer_of(parts, w.text, w.offset);
             if (shortened && answer.status == scan_status::not_a_number)
                 answer.text = quote;
@@ -488,7 +488,7 @@ float_answer scan_long_answer(text_input &in, workspace &w)
             continue;
         }
         // Where the input ends, the answer is whole as it stands.
-        if (in.position == in.length && !refill_input(in) && in.error) {
+        if (in.next() == in.end() && !in.refill() && in.error()) {
             float_answer answer{};
             answer.status = scan_status::read_failed;
             return answer;
@@ -549,27 +549,27 @@ float_answer scan_float_in_full(text_input &in)
         answer.status = end_status(in);
         return answer;
     }
-    const char *start = in.data.data() + in.position;
-    answer_parts parts = scan_detail::recognise_answer<true>(start, in.data.data() + in.length, false);
+    const char *start = in.next();
+    answer_parts parts = scan_detail::recognise_answer<true>(start, in.end(), false);
     if (parts.form != answer_form::unfinished) {
-        in.position = static_cast<std::size_t>(parts.end - in.data.data());
+        in.consume_to(parts.end);
         return answer_of(parts, start, 0);
     }
     workspace w;
     return scan_long_answer(in, w);
 }
 
-void take_rest_of_answer(text_input &in, answer_text &text)
+void take_rest_of_answer(text_input &in, answer_text &text, bool may_read)
 {
     for (;;) {
-        int c = peek_buffered(in);
+        int c = in.peek_buffered();
         // Piped, the rest may lie beyond the buffer, and is read up to what
         // the quote shows; typed, it may not be typed yet.
-        if (c < 0 && !in.typed && !text.cut)
-            c = peek_input(in);
+        if (c < 0 && may_read && !text.cut)
+            c = in.peek();
         if (c < 0 || is_space(c))
             return;
         keep(text, c);
-        ++in.position;
+        in.consume_to(in.next() + 1);
     }
 }

@@ -531,10 +531,10 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
 // step for many answers at once.
 inline float_answer scan_float(text_input &in)
 {
-    const char *p = in.data.data() + in.position;
+    const char *p = in.next();
     float_answer answer;
-    bool buffered = scan_buffered_decimal(p, in.data.data() + in.length, answer.value);
-    in.position = static_cast<std::size_t>(p - in.data.data());
+    bool buffered = scan_buffered_decimal(p, in.end(), answer.value);
+    in.consume_to(p);
     if (!buffered)
         return scan_float_in_full(in);
     answer.status = scan_status::ok;
@@ -547,6 +547,6 @@ inline float_answer scan_float(text_input &in)
 // whole of a wrong answer, or its first bytes and that it goes on. Typed
 // input is taken only as far as it is buffered: a message never waits for
 // typing.
-void take_rest_of_answer(text_input &in, answer_text &text);
+void take_rest_of_answer(text_input &in, answer_text &text, bool may_read);
 
 #endif

@@ -51,6 +51,11 @@ bool standard_input_is_terminal()
     return isatty(STDIN_FILENO) == 1;
 }
 
+bool standard_output_is_terminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 void enlarge_output_pipe([[maybe_unused]] std::size_t size)
 {
     struct stat status;

@@ -53,6 +53,12 @@ bool standard_input_is_terminal()
     return _isatty(0) && GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(0)), &mode);
 }
 
+bool standard_output_is_terminal()
+{
+    DWORD mode;
+    return _isatty(1) && GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(1)), &mode);
+}
+
 void enlarge_output_pipe(std::size_t)
 {
 }
