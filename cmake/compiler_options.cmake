@@ -1,13 +1,5 @@
 # Flags every target of the project shares.
 function(row_extremes_apply_options target)
-    if(MSVC)
-        target_compile_options(${target} PRIVATE /W4 /fp:precise)
-        if(ROW_EXTREMES_WERROR)
-            target_compile_options(${target} PRIVATE /WX)
-        endif()
-        target_compile_definitions(${target} PRIVATE _CRT_SECURE_NO_WARNINGS)
-        return()
-    endif()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
         # Row sums are rounded to single precision after every addition:
         # no contraction, and on 32-bit x86 no x87 extended precision.

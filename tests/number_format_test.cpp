@@ -125,8 +125,9 @@ TEST(format_fixed1_fields, each_field_as_format_fixed1_writes_it)
     }
 }
 
-#ifdef ROW_EXTREMES_EXHAUSTIVE_TESTS
-TEST(format_fixed1, every_float_agrees_with_c_library)
+// Minutes of work on every core: compiled always, run where the build asks
+// for it (ROW_EXTREMES_EXHAUSTIVE_TESTS, the test labelled "exhaustive").
+TEST(format_fixed1, DISABLED_every_float_agrees_with_c_library)
 {
     SKIP_UNLESS_GLIBC();
     // 2^32 floats: split across the cores, each thread keeping its first
@@ -148,7 +149,6 @@ TEST(format_fixed1, every_float_agrees_with_c_library)
         for (const auto &message : list)
             ADD_FAILURE() << message;
 }
-#endif
 
 // Eight digits are written at a time: every count of digits on both sides
 // of a group's end.

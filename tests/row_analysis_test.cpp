@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/row_analysis.h"
+#include "string_streams.h"
 
 namespace {
 
@@ -121,6 +122,28 @@ TEST(row_analysis, every_dimension_sums_each_row_in_order)
         EXPECT_EQ(got.min_row, expected.min_row) << "n = " << n;
         EXPECT_TRUE(same_bits(got.max_sum, expected.max_sum)) << "n = " << n;
         EXPECT_TRUE(same_bits(got.min_sum, expected.min_sum)) << "n = " << n;
+    }
+}
+
+TEST(report_row_extremes, writes_maximum_line_then_minimum_line)
+{
+    struct report_case {
+        row_extremes extremes;
+        const char *text;
+    } cases[] = {
+        {{2, 7, 1, 3},
+         "Nomer stroki c maksmalnoj summoj 2, summa 7.0\nNomer stroki c minimalnoj summoj 1, summa 3.0\n"},
+        {{12, -0.5f, 3, 1234.5f},
+         "Nomer stroki c maksmalnoj summoj 12, summa -0.5\nNomer stroki c minimalnoj summoj 3, summa 1234.5\n"},
+        {{1, inf, 2, -inf},
+         "Nomer stroki c maksmalnoj summoj 1, summa inf\nNomer stroki c minimalnoj summoj 2, summa -inf\n"},
+        {{1, 16777216, 1, 0},
+         "Nomer stroki c maksmalnoj summoj 1, summa 16777216.0\nNomer stroki c minimalnoj summoj 1, summa 0.0\n"},
+    };
+    for (const auto &c : cases) {
+        string_streams s("");
+        report_row_extremes(s.io, c.extremes);
+        EXPECT_EQ(s.text(), c.text);
     }
 }
 
