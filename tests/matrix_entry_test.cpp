@@ -103,6 +103,21 @@ TEST(enter_matrix, bad_answers_end_the_entry_with_a_reason)
         {"2 1 2", "A(2,1): input ended", "Razmernost matricy A(1,1)=A(1,2)=A(2,1)="},
         {"1 1e+q", "A(1,1): not a number: \"1e+q\"", "Razmernost matricy A(1,1)="},
         {"1 \"\x1b[2J\"", "A(1,1): not a number: \"\\\"\\x1b[2J\\\"\"", "Razmernost matricy A(1,1)="},
+        // What a person typed is quoted as typed, with the reason when a
+        // rule of the input that nobody sees made it wrong.
+        {"1 \xd1\x82\xd1\x80\xd0\xb8", "A(1,1): not a number: \"\xd1\x82\xd1\x80\xd0\xb8\"", "Razmernost matricy A(1,1)="},
+        {"1 \xe2\x88\x92" "1", "A(1,1): not a number: \"\xe2\x88\x92" "1\"", "Razmernost matricy A(1,1)="},
+        {"08 1", "dimension: \"08\" is below 1 (a leading 0 makes it octal: it reads as 0)", "Razmernost matricy "},
+        {"-010", "dimension: \"-010\" is below 1 (a leading 0 makes it octal: it reads as -8)", "Razmernost matricy "},
+        {"+0x0", "dimension: \"+0x0\" is below 1", "Razmernost matricy "},
+        {"\xef\xbb\xbf" "3\n1 2 3",
+         "dimension: not a number: \"\\xef\\xbb\\xbf3\" (the input starts with a UTF-8 byte order mark: save it as "
+         "plain text without one)",
+         "Razmernost matricy "},
+        {"\xff\xfe" "3",
+         "dimension: not a number: \"\\xff\\xfe3\" (the input starts with a UTF-16 byte order mark: save it as "
+         "plain text without one)",
+         "Razmernost matricy "},
     };
     for (const auto &c : cases) {
         entry_run run = enter(c.input);
