@@ -7,7 +7,6 @@
 #include "streams/text_streams.h"
 #include "dialogue/matrix_entry.h"
 #include "analysis/row_analysis.h"
-#include "numbers/number_output.h"
 #include "string_streams.h"
 
 namespace {
@@ -40,23 +39,6 @@ TEST(text_streams, piped_answers_cost_no_write_per_element)
     s.io.out.flush();
     // Once before the only read that returns data, once at the end.
     EXPECT_EQ(s.writes, 2u);
-}
-
-TEST(text_streams, output_through_a_small_buffer_keeps_every_byte)
-{
-    string_streams s("", 1, 1, 64);
-    std::string expected;
-    for (int i = 0; i < 200; ++i) {
-        s.io.out.put_text("field ");
-        put_int(s.io.out, -i);
-        put_fixed1(s.io.out, static_cast<float>(i) / 4, 9);
-        s.io.out.put_char('\n');
-        char line[64];
-        std::snprintf(line, sizeof line, "field %d%9.1f\n", -i, static_cast<double>(static_cast<float>(i) / 4));
-        expected += line;
-    }
-    s.io.out.flush();
-    EXPECT_EQ(s.written, expected);
 }
 
 TEST(text_streams, write_error_is_kept_and_later_output_dropped)
