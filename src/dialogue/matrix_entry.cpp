@@ -139,63 +139,100 @@ bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
     return true;
 }
 
-// The prompt "A(i,j)=" for element (i, j), counted from 1, is made of two
-// parts, each made once and copied in one fixed block: "A(i," for each row,
-// "j)=" for each column, as the columns are the same in every row (counting
-// them up would cost a mispredicted branch at every tenth column).
-constexpr std::size_t prompt_part_size = 16;
-// "A(", the ten digits of the largest row number, ",".
-constexpr std::size_t longest_prefix = 2 + 10 + 1;
-// The ten digits of the largest column number, ")=".
-constexpr std::size_t longest_column = 10 + 2;
-static_assert(longest_prefix <= prompt_part_size, "the copy takes the whole prefix");
-static_assert(longest_column < prompt_part_size, "the copy takes the whole column, and its last byte is the length");
-// The two copies of a prompt write this much at most.
-constexpr std::size_t prompt_room = longest_prefix + prompt_part_size;
-static_assert(prompt_room <= text_output::minimum_capacity, "a prompt fits any output buffer");
-
-struct row_prefix {
-    char text[prompt_part_size];
-    std::size_t length;
+// The prompts of a whole row, "A(i,1)=A(i,2)=...A(i,n)=", back to back in
+// one text: written out with one copy, however many there are. The text is
+// made for a row number of each count of digits, which changes at row 10,
+// 100 and so on, and for the rows between only the digits of the row number
+// that change are patched: mostly the last, one byte a prompt.
+struct row_prompts {
+    char *text;
+    // Where the prompt for column j starts in the text, for j from 0 to n;
+    // the last is the end of the text.
+    std::size_t *start;
+    std::int32_t n;
+    // The row number the text holds, and its digits; no digits before the
+    // first row.
+    char number[16];
+    int digits;
 };
 
-row_prefix make_row_prefix(std::int32_t row)
+// The longest prompt: "A(", two numbers of ten digits, "," and ")=".
+constexpr std::size_t longest_prompt = 2 + 10 + 1 + 10 + 2;
+// "A(" before the row number in every prompt.
+constexpr std::size_t row_number_offset = 2;
+constexpr std::size_t prompt_copy_block = 16;
+static_assert(2 * prompt_copy_block <= text_output::minimum_capacity, "the copy has room in any output buffer");
+
+// false when there is no memory for them.
+bool make_row_prompts(row_prompts &prompts, std::int32_t n)
 {
-    row_prefix prefix{};
-    prefix.text[0] = 'A';
-    prefix.text[1] = '(';
-    prefix.length = 2 + format_int(prefix.text + 2, row + 1LL);
-    prefix.text[prefix.length++] = ',';
-    return prefix;
+    std::size_t count = static_cast<std::size_t>(n);
+    prompts = {};
+    prompts.n = n;
+    prompts.text = static_cast<char *>(std::malloc(count * longest_prompt + prompt_copy_block));
+    prompts.start = static_cast<std::size_t *>(std::malloc((count + 1) * sizeof(std::size_t)));
+    return prompts.text && prompts.start;
 }
 
-struct column_text {
-    // The text, then its length in the last byte.
-    char text[prompt_part_size];
-};
-
-// nullptr when there is no memory for them.
-column_text *make_column_texts(std::int32_t n)
+void release_row_prompts(row_prompts &prompts)
 {
-    auto *columns = static_cast<column_text *>(std::malloc(static_cast<std::size_t>(n) * sizeof(column_text)));
-    if (!columns)
-        return nullptr;
-    for (std::int32_t j = 0; j < n; ++j) {
-        column_text &c = columns[j];
-        std::memset(c.text, 0, prompt_part_size);
-        std::size_t length = format_int(c.text, j + 1LL);
-        std::memcpy(c.text + length, ")=", 2);
-        c.text[prompt_part_size - 1] = static_cast<char>(length + 2);
+    std::free(prompts.text);
+    std::free(prompts.start);
+}
+
+// The prompts for row i, counted from 0.
+void prompts_for_row(row_prompts &prompts, std::int32_t i)
+{
+    char number[16];
+    int digits = static_cast<int>(format_int(number, i + 1LL));
+    if (digits != prompts.digits) {
+        char *at = prompts.text;
+        for (std::int32_t j = 0; j < prompts.n; ++j) {
+            prompts.start[j] = static_cast<std::size_t>(at - prompts.text);
+            *at++ = 'A';
+            *at++ = '(';
+            std::memcpy(at, number, static_cast<std::size_t>(digits));
+            at += digits;
+            *at++ = ',';
+            at += format_int(at, j + 1LL);
+            *at++ = ')';
+            *at++ = '=';
+        }
+        prompts.start[prompts.n] = static_cast<std::size_t>(at - prompts.text);
+    } else {
+        for (int d = 0; d < digits; ++d) {
+            if (number[d] == prompts.number[d])
+                continue;
+            char *const digit = prompts.text + row_number_offset + d;
+            const char c = number[d];
+            for (std::int32_t j = 0; j < prompts.n; ++j)
+                digit[prompts.start[j]] = c;
+        }
     }
-    return columns;
+    std::memcpy(prompts.number, number, static_cast<std::size_t>(digits));
+    prompts.digits = digits;
 }
 
-// Writes at at, which has prompt_room bytes of room; returns the end.
-char *put_prompt(char *at, const row_prefix &prefix, const column_text &column)
+// Writes the prompts for the elements first to last - 1 of the row;
+// returns false when the output cannot be written.
+bool put_prompts(text_output &out, const row_prompts &prompts, std::int32_t first, std::int32_t last)
 {
-    std::memcpy(at, prefix.text, prompt_part_size);
-    std::memcpy(at + prefix.length, column.text, prompt_part_size);
-    return at + prefix.length + static_cast<unsigned char>(column.text[prompt_part_size - 1]);
+    const char *from = prompts.text + prompts.start[first];
+    std::size_t size = prompts.start[last] - prompts.start[first];
+    // Copied in blocks of 16 bytes, which may take up to 15 bytes beyond
+    // the end on both sides: a row's prompts are short, and the library's
+    // copy starts a string instruction for them that costs more.
+    const std::size_t most = out.capacity() - prompt_copy_block;
+    while (size > 0) {
+        std::size_t part = size < most ? size : most;
+        char *at = out.reserve(part + prompt_copy_block).begin;
+        for (std::size_t done = 0; done < part; done += prompt_copy_block)
+            std::memcpy(at + done, from + done, prompt_copy_block);
+        out.commit(at + part);
+        from += part;
+        size -= part;
+    }
+    return out.error() == 0;
 }
 
 std::string element_name(std::int32_t row, std::int32_t column)
@@ -203,32 +240,11 @@ std::string element_name(std::int32_t row, std::int32_t column)
     return "A(" + std::to_string(row + 1LL) + "," + std::to_string(column + 1LL) + ")";
 }
 
-// Writes the prompts for the elements first to last - 1 of a row; returns
-// false when the output cannot be written.
-bool put_prompts(text_output &out, const row_prefix &prefix, const column_text *columns, std::int32_t first,
-                 std::int32_t last)
-{
-    output_room room = out.reserve(prompt_room);
-    char *at = room.begin;
-    for (std::int32_t j = first; j < last; ++j) {
-        if (room.end - at < static_cast<std::ptrdiff_t>(prompt_room)) {
-            out.commit(at);
-            room = out.reserve(prompt_room);
-            at = room.begin;
-            if (out.error())
-                return false;
-        }
-        at = put_prompt(at, prefix, columns[j]);
-    }
-    out.commit(at);
-    return true;
-}
-
 // A wrong answer for element (i, j): at a terminal, the prompt again after
 // its message, until an answer is taken. Apart from the loop over the
 // elements, so that the loop stays small.
 std::string take_answer_after(text_streams &io, const dialogue_mode &mode, float_answer answer, float &element,
-                              std::int32_t i, std::int32_t j, const row_prefix &prefix, const column_text *columns)
+                              std::int32_t i, std::int32_t j, const row_prompts &prompts)
 {
     for (;;) {
         if (answer.status != scan_status::ok) {
@@ -244,7 +260,7 @@ std::string take_answer_after(text_streams &io, const dialogue_mode &mode, float
             element = answer.value;
             return {};
         }
-        if (!put_prompts(io.out, prefix, columns, j, j + 1) || !prompts_shown(io, mode))
+        if (!put_prompts(io.out, prompts, j, j + 1) || !prompts_shown(io, mode))
             return write_failure(io.out);
         answer = scan_float(io.in);
     }
@@ -258,11 +274,11 @@ std::string take_answer_after(text_streams &io, const dialogue_mode &mode, float
 // is not all there, or not a plain decimal, gets its prompt written first,
 // and then the full scan, which may read.
 std::string fill_row(text_streams &io, const dialogue_mode &mode, float *row, std::int32_t i, std::int32_t n,
-                     const column_text *columns)
+                     row_prompts &prompts)
 {
     text_output &out = io.out;
     text_input &in = io.in;
-    row_prefix prefix = make_row_prefix(i);
+    prompts_for_row(prompts, i);
     std::int32_t j = 0;
     while (j < n) {
         const char *p = in.next();
@@ -275,13 +291,13 @@ std::string fill_row(text_streams &io, const dialogue_mode &mode, float *row, st
         j = static_cast<std::int32_t>(element - row);
         in.consume_to(p);
         // Typed answers are pointless once the prompts cannot be shown.
-        if (!put_prompts(out, prefix, columns, first, j < n ? j + 1 : j))
+        if (!put_prompts(out, prompts, first, j < n ? j + 1 : j))
             return write_failure(out);
         if (j == n)
             break;
         if (!prompts_shown(io, mode))
             return write_failure(out);
-        std::string failure = take_answer_after(io, mode, scan_float_in_full(in), row[j], i, j, prefix, columns);
+        std::string failure = take_answer_after(io, mode, scan_float_in_full(in), row[j], i, j, prompts);
         if (!failure.empty())
             return failure;
         ++j;
@@ -292,7 +308,7 @@ std::string fill_row(text_streams &io, const dialogue_mode &mode, float *row, st
 // The dimension, asked until it is one the matrix can be made with, or the
 // reason the run ends.
 std::string enter_dimension_and_make_matrix(text_streams &io, const dialogue_mode &mode, square_matrix &matrix,
-                                            column_text *&columns)
+                                            row_prompts &prompts)
 {
     for (;;) {
         io.out.put_text("Razmernost matricy ");
@@ -303,9 +319,9 @@ std::string enter_dimension_and_make_matrix(text_streams &io, const dialogue_mod
         if (failure.empty() && io.out.error())
             return write_failure(io.out);
         if (failure.empty() && allocate_matrix(matrix, static_cast<std::int32_t>(dimension.value))) {
-            columns = make_column_texts(matrix.dimension);
-            if (columns)
+            if (make_row_prompts(prompts, matrix.dimension))
                 return {};
+            release_row_prompts(prompts);
             release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
             matrix = {0, nullptr};
         }
@@ -323,13 +339,13 @@ entered_matrix enter_matrix(text_streams &io, const dialogue_mode &mode)
 {
     entered_matrix entry{{0, nullptr}, {}};
     square_matrix matrix{0, nullptr};
-    column_text *columns = nullptr;
-    entry.failure = enter_dimension_and_make_matrix(io, mode, matrix, columns);
+    row_prompts prompts{};
+    entry.failure = enter_dimension_and_make_matrix(io, mode, matrix, prompts);
     if (!entry.failure.empty())
         return entry;
     for (std::int32_t i = 0; i < matrix.dimension && entry.failure.empty(); ++i)
-        entry.failure = fill_row(io, mode, matrix.rows[i], i, matrix.dimension, columns);
-    std::free(columns);
+        entry.failure = fill_row(io, mode, matrix.rows[i], i, matrix.dimension, prompts);
+    release_row_prompts(prompts);
     if (!entry.failure.empty()) {
         release_rows(matrix.rows, static_cast<std::size_t>(matrix.dimension));
         return entry;
