@@ -125,6 +125,32 @@ TEST(format_fixed1_fields, each_field_as_format_fixed1_writes_it)
     }
 }
 
+// The echo's fields of magnitudes below 1000 come from a table by their
+// tenths: every tenth, the values just beside it and beside each halfway
+// point between tenths, of both signs, up to where the table ends, as
+// printf writes them.
+TEST(format_fixed1_fields, small_magnitudes_by_their_tenths_agree_with_c_library)
+{
+    std::vector<float> values;
+    for (int tenths = 0; tenths <= 10001; ++tenths)
+        for (float exact : {static_cast<float>(tenths) / 10, (static_cast<float>(tenths) + 0.5f) / 10})
+            for (float value : {std::nextafter(exact, 0.0f), exact, std::nextafter(exact, 2000.0f)}) {
+                values.push_back(value);
+                values.push_back(-value);
+            }
+    for (float value : {0.0f, -0.0f, 1e-30f, -1e-30f, 999.94995f, 999.95f, -999.95f, 1000.0f, -1000.0f})
+        values.push_back(value);
+    std::vector<char> out(values.size() * fixed1_field_room(6));
+    std::string got(out.data(), format_fixed1_fields(out.data(), values.data(), values.size(), 6));
+    std::size_t at = 0;
+    for (float value : values) {
+        std::string field = c_library(value, 6) + " ";
+        ASSERT_EQ(got.substr(at, field.size()), field) << "value " << value;
+        at += field.size();
+    }
+    EXPECT_EQ(at, got.size());
+}
+
 // Minutes of work on every core: compiled always, run where the build asks
 // for it (ROW_EXTREMES_EXHAUSTIVE_TESTS, the test labelled "exhaustive").
 TEST(format_fixed1, DISABLED_every_float_agrees_with_c_library)

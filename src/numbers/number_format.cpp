@@ -206,19 +206,80 @@ std::size_t format_fixed1(char *out, float value, int width)
     return fixed1_at(out, fixed1_digits(value), value, width);
 }
 
+namespace {
+
+// The echo's field, "%6.1f ", of a value below 1000 in magnitude, found by
+// its tenths: its six characters and the space, as one word, first byte
+// lowest. The eighth byte, which the next field covers, says where a minus
+// sign goes: the space just before the digits. 80 KB, made by the compiler.
+constexpr int small_field_width = 6;
+constexpr std::uint32_t small_field_tenths = 10000;
+
+struct small_field_table {
+    std::uint64_t fields[small_field_tenths];
+};
+
+constexpr small_field_table make_small_field_table()
+{
+    small_field_table table{};
+    for (std::uint32_t tenths = 0; tenths < small_field_tenths; ++tenths) {
+        char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', 0};
+        std::uint32_t whole = tenths / 10;
+        int at = small_field_width - 1;
+        text[at--] = static_cast<char>('0' + tenths % 10);
+        text[at--] = '.';
+        do {
+            text[at--] = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole);
+        text[7] = static_cast<char>(at);
+        std::uint64_t word = 0;
+        for (int k = 0; k < 8; ++k)
+            word |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+        table.fields[tenths] = word;
+    }
+    return table;
+}
+
+constexpr small_field_table small_fields = make_small_field_table();
+
+// The bits of 1000.0f: a magnitude below it has its tenths in the table, or
+// 10000 when it rounds up to 1000.0.
+constexpr std::uint32_t thousand_bits = 0x447a0000;
+
+// Writes the field of a value whose tenths the table holds, as one word.
+inline void put_small_field(char *out, std::uint32_t tenths, std::uint32_t negative)
+{
+    std::uint64_t field = small_fields.fields[tenths];
+    field += std::uint64_t{negative} * (std::uint64_t{'-' - ' '} << (8 * (field >> 56)));
+    store_word(out, field);
+}
+
+} // namespace
+
 char *format_fixed1_fields(char *out, const float *values, std::size_t count, int width)
 {
-    // The digits of many values are made before any is written: each takes
-    // a long chain of multiplications, and without the stores between them
-    // many more overlap.
+    // The tenths of many values are made before any is written: each takes
+    // a chain of conversions, and without the stores between them many more
+    // overlap.
     constexpr std::size_t batch = 64;
-    std::uint64_t digits[batch];
+    std::uint64_t tenths[batch];
     for (std::size_t first = 0; first < count; first += batch) {
         std::size_t in_batch = count - first < batch ? count - first : batch;
+        const float *batch_values = values + first;
         for (std::size_t k = 0; k < in_batch; ++k)
-            digits[k] = fixed1_digits(values[first + k]);
+            tenths[k] = tenths_of_small(batch_values[k]);
         for (std::size_t k = 0; k < in_batch; ++k) {
-            out += fixed1_at(out, digits[k], values[first + k], width);
+            float value = batch_values[k];
+            std::uint32_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            if (width == small_field_width && (bits & 0x7fffffff) < thousand_bits && tenths[k] < small_field_tenths) {
+                put_small_field(out, static_cast<std::uint32_t>(tenths[k]), bits >> 31);
+                out += small_field_width + 1;
+                continue;
+            }
+            std::uint64_t digits = eight_digits(tenths[k] < 100000000 ? static_cast<std::uint32_t>(tenths[k]) : 0);
+            out += fixed1_at(out, digits, value, width);
             *out++ = ' ';
         }
     }
