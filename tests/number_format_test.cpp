@@ -138,7 +138,11 @@ TEST(format_fixed1_fields, small_magnitudes_by_their_tenths_agree_with_c_library
                 values.push_back(value);
                 values.push_back(-value);
             }
-    for (float value : {0.0f, -0.0f, 1e-30f, -1e-30f, 999.94995f, 999.95f, -999.95f, 1000.0f, -1000.0f})
+    // And what lies beyond the table but could look small to it: whatever
+    // tenths it computes for them are not theirs.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float value : {0.0f, -0.0f, 1e-30f, -1e-30f, 999.94995f, 999.95f, -999.95f, 1000.0f, -1000.0f, inf, -inf,
+                        std::numeric_limits<float>::quiet_NaN(), 0x1p60f, -0x1p80f, 1e30f, 3e38f})
         values.push_back(value);
     std::vector<char> out(values.size() * fixed1_field_room(6));
     std::string got(out.data(), format_fixed1_fields(out.data(), values.data(), values.size(), 6));
