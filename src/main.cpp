@@ -22,7 +22,9 @@ int end_run(text_streams &io, const std::string &failure)
         report_failure(io, write_failure(io.out));
         status = 1;
     }
-    wait_for_key();
+    // Output into a pipe is not on the console, and a pager there reads the same keys.
+    if (!standard_output_is_pipe())
+        wait_for_key();
     return status;
 }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -168,6 +169,35 @@ TEST_F(terminal_program, piped_answers_still_wait_for_a_key_at_the_terminal)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     expect_settings_restored();
+}
+
+// A pager after the program reads its keys at the same terminal and sets
+// it up for itself: the program must take neither the keys nor the terminal.
+TEST_F(terminal_program, a_pager_after_the_program_gets_the_keys_and_leaves_the_terminal_as_found)
+{
+    if (std::system("command -v less >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no less here";
+    pty_options options;
+    options.command = {"env", "TERM=vt100", "LESS=", "LESSHISTFILE=-", "sh", "-c",
+                       "printf '2 1 2 3 4' | \"$@\" | less", "sh"};
+#ifdef ROW_EXTREMES_EMULATOR
+    options.command.push_back(ROW_EXTREMES_EMULATOR);
+#endif
+    options.command.push_back(ROW_EXTREMES_PATH);
+    options.rows = 24;
+    options.columns = 80;
+    for (int run = 1; run <= 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(pty_session::start(options));
+        ASSERT_TRUE(expect("summa 3.0")) << output;
+        ASSERT_TRUE(waiting_for_key());
+        EXPECT_TRUE(type("q"));
+        // One q quits the pager, and with it the whole pipeline.
+        ASSERT_TRUE(pty_session::wait_exit(5000)) << output;
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_settings_restored();
+    }
 }
 
 TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)

@@ -53,6 +53,11 @@ bool standard_input_is_terminal()
     return _isatty(0) && GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(0)), &mode);
 }
 
+bool standard_output_is_pipe()
+{
+    return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE;
+}
+
 void enlarge_output_pipe(std::size_t)
 {
 }
