@@ -420,9 +420,12 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_endings, ::testing::ValuesIn(ending_
 struct key_case {
     const char *name;
     const char *bytes;
-    // The rest of the key, a few milliseconds later, as it may come over a
+    // What follows, burst by burst and gap_ms apart, as it may come over a
     // slow line or a remote session.
-    const char *rest = nullptr;
+    std::vector<std::string> rest = {};
+    int gap_ms = 5;
+    // The bytes end inside a sequence, whose rest is awaited for long.
+    bool unfinished = false;
 };
 
 void PrintTo(const key_case &c, std::ostream *os)
@@ -438,26 +441,41 @@ TEST_P(terminal_keys, one_key_is_taken_whole_and_the_terminal_restored)
     ASSERT_TRUE(expect("summa 5.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     EXPECT_TRUE(type(GetParam().bytes));
-    if (GetParam().rest) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(type(GetParam().rest));
+    for (const std::string &burst : GetParam().rest) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().gap_ms));
+        EXPECT_TRUE(type(burst));
     }
+    auto last_byte = clock_type::now();
     ASSERT_TRUE(wait_exit());
+    auto waited = clock_type::now() - last_byte;
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     expect_settings_restored();
+    // A whole key ends the pause at once, not after the long wait for the
+    // rest of a sequence.
+    if (!GetParam().unfinished) {
+        EXPECT_LT(waited, std::chrono::milliseconds(450));
+    }
 }
 
 const key_case key_cases[] = {
     {"letter", "a"},
     {"enter", "\r"},
+    {"escape_alone", "\x1b", {}, 5, true},
     {"arrow_up", "\x1b[A"},
-    {"arrow_up_in_two_bursts", "\x1b", "[A"},
+    {"arrow_up_in_two_bursts", "\x1b", {"[A"}},
+    {"arrow_up_a_byte_every_200_ms", "\x1b", {"[", "A"}, 200},
     {"function_key_5", "\x1b[15~"},
+    {"function_key_5_cut_in_its_parameter", "\x1b[1", {"5~"}, 200},
+    {"function_key_1_of_the_keypad_cut_after_escape_o", "\x1bO", {"P"}, 200},
     {"utf8_character", "\xc3\xa9"},
-    {"utf8_character_in_two_bursts", "\xc3", "\xa9"},
+    {"utf8_character_in_two_bursts", "\xc3", {"\xa9"}},
+    {"utf8_character_a_byte_every_200_ms", "\xe2", {"\x88", "\x92"}, 200},
     {"ctrl_c_counts_as_a_key", "\x03"},
     {"ctrl_backslash_counts_as_a_key", "\x1c"},
+    // As many bursts as are taken after the key; a key repeated by holding
+    // it down comes so.
+    {"a_key_then_16_bytes_15_ms_apart", "k", std::vector<std::string>(16, "k"), 15},
 };
 
 INSTANTIATE_TEST_SUITE_P(terminal, terminal_keys, ::testing::ValuesIn(key_cases),
