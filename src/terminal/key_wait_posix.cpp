@@ -48,6 +48,7 @@ int caught[most_signals];
 struct sigaction saved_actions[most_signals];
 int caught_count = 0;
 struct sigaction stop_action;
+sigset_t handled_signals;
 
 // On before the change, so a signal that comes while it is made restores.
 bool set_key_settings()
@@ -125,24 +126,23 @@ void catch_signal(int signal_number, const struct sigaction &action)
 
 void catch_signals()
 {
-    // Each handler runs with all the others held off.
-    sigset_t all;
-    sigemptyset(&all);
+    sigemptyset(&handled_signals);
     for (int s : ending_signals)
-        sigaddset(&all, s);
+        sigaddset(&handled_signals, s);
     for (int s : stopping_signals)
-        sigaddset(&all, s);
+        sigaddset(&handled_signals, s);
 #ifdef SIGRTMIN
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
-        sigaddset(&all, s);
+        sigaddset(&handled_signals, s);
 #endif
+    // Each handler runs with all the others held off.
     struct sigaction end_action {};
     end_action.sa_handler = restore_and_end;
     end_action.sa_flags = SA_RESETHAND;
-    end_action.sa_mask = all;
+    end_action.sa_mask = handled_signals;
     stop_action = {};
     stop_action.sa_handler = restore_and_stop;
-    stop_action.sa_mask = all;
+    stop_action.sa_mask = handled_signals;
 
     caught_count = 0;
     for (int s : ending_signals)
@@ -276,13 +276,18 @@ void wait_for_key()
     unsigned char key;
     if (set_key_settings() && read_byte(fd, key))
         take_rest_of_key(fd, key);
+    // A stop handler from here on would put the key settings back after
+    // the pause. Held off until the handlers are gone, the signals then act
+    // as if the pause had never caught them.
+    sigset_t mask_before;
+    sigprocmask(SIG_BLOCK, &handled_signals, &mask_before);
     // TCSAFLUSH: whatever was typed during the pause goes with it.
     if (key_settings_on) {
         tcsetattr(fd, TCSAFLUSH, &saved_settings);
         key_settings_on = 0;
     }
-
     release_signals();
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     terminal = -1;
     close(fd);
 }
