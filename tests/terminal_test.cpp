@@ -422,6 +422,7 @@ struct ending_case {
     const char *output_path;
     std::vector<pty_session::step> steps;
     const char *screen;
+    bool input_closed = false;
 };
 
 void PrintTo(const ending_case &c, std::ostream *os)
@@ -437,6 +438,7 @@ TEST_P(terminal_endings, the_message_stands_on_a_line_of_its_own_then_the_pause)
     pty_options options;
     if (c.output_path)
         options.output_path = c.output_path;
+    options.input_closed = c.input_closed;
     ASSERT_TRUE(pty_session::start(options));
     converse(c.steps);
     std::string last_line = std::string(c.screen).substr(std::string(c.screen).rfind("row_extremes: "));
@@ -455,6 +457,10 @@ const ending_case ending_cases[] = {
      "Razmernost matricy 2 1 2\nA(1,1)=A(1,2)=A(2,1)=\nrow_extremes: A(2,1): input ended\n"},
     // Nothing is typed: the lost prompt is reported without waiting for it.
     {"output_device_full", "/dev/full", {}, "row_extremes: cannot write standard output: No space left on device\n"},
+    // The terminal opened for the key then gets descriptor 0. Input that is
+    // not typed leaves the prompt's line open, and the message is put on it.
+    {"standard_input_closed", nullptr, {},
+     "Razmernost matricy row_extremes: dimension: cannot read standard input: Bad file descriptor\n", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(terminal, terminal_endings, ::testing::ValuesIn(ending_cases),
@@ -527,6 +533,9 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_keys, ::testing::ValuesIn(key_cases)
 struct signal_case {
     const char *name;
     int number;
+    // Sent after number while the program is stopped; number, the lower,
+    // comes first at the continue and must be the one that ends it.
+    int then = 0;
 };
 
 void PrintTo(const signal_case &c, std::ostream *os)
@@ -541,7 +550,15 @@ TEST_P(terminal_signals, restore_the_terminal_then_end_by_the_signal)
     start("1 5\n");
     ASSERT_TRUE(expect("summa 5.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
-    kill(pid, GetParam().number);
+    if (GetParam().then) {
+        kill(pid, SIGSTOP);
+        ASSERT_TRUE(stopped(pid));
+        kill(pid, GetParam().number);
+        kill(pid, GetParam().then);
+        kill(pid, SIGCONT);
+    } else {
+        kill(pid, GetParam().number);
+    }
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), GetParam().number);
@@ -555,6 +572,8 @@ const signal_case ending_signal_cases[] = {
     {"alarm", SIGALRM},        {"user_1", SIGUSR1},        {"user_2", SIGUSR2},      {"virtual_alarm", SIGVTALRM},
     {"profiling", SIGPROF},    {"cpu_limit", SIGXCPU},     {"broken_pipe", SIGPIPE}, {"file_size_limit", SIGXFSZ},
     {"abort", SIGABRT},        {"real_time_first", 0},     {"real_time_last", -1},
+    // While one handler restores, the others are held off.
+    {"interrupt_then_terminate_while_stopped", SIGINT, SIGTERM},
 };
 
 std::vector<signal_case> ending_signals()
