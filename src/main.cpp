@@ -9,7 +9,8 @@
 namespace {
 
 // A console window that closes at exit would take the message with it, so
-// the pause comes on every path.
+// the pause comes on every path, unless the output goes into a pipe: then
+// the result is not on the console, and a pager there reads the same keys.
 int end_run(text_streams &io, const dialogue_mode &mode, const std::string &failure)
 {
     io.out.flush();
@@ -21,7 +22,8 @@ int end_run(text_streams &io, const dialogue_mode &mode, const std::string &fail
         report_failure(io, mode, write_failure(io.out));
         status = 1;
     }
-    wait_for_key();
+    if (!standard_output_is_pipe())
+        wait_for_key();
     return status;
 }
 

@@ -1,16 +1,22 @@
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/sysinfo.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "piped_cases.h"
+#include "program_exec.h"
 #include "run_program.h"
 
 namespace {
@@ -159,6 +165,93 @@ TEST(program, write_error_at_the_last_flush_is_status_1)
     EXPECT_EQ(content, written);
     std::remove(path.c_str());
 }
+
+// The reader of the output gone before the first write, as in
+// `row_extremes | (exec 0<&-; sleep 1)`.
+struct closed_pipe_case {
+    const char *name;
+    // What the caller left SIGPIPE at, which the program keeps.
+    void (*sigpipe)(int);
+    int status;
+    int signal;
+    const char *err;
+};
+
+void PrintTo(const closed_pipe_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class closed_output_pipe : public ::testing::TestWithParam<closed_pipe_case> {};
+
+TEST_P(closed_output_pipe, ends_the_run_as_a_filter_does)
+{
+    const closed_pipe_case &c = GetParam();
+    int in[2], out[2], err[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    close(out[0]);
+    const std::string answers = "2 1 2 3 4";
+    ASSERT_EQ(write(in[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    program_exec program;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        signal(SIGPIPE, c.sigpipe);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        program.run();
+    }
+    ASSERT_GT(pid, 0);
+    close(in[0]);
+    close(in[1]);
+    close(out[1]);
+    close(err[1]);
+    std::string message;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        struct pollfd ready {err[0], POLLIN, 0};
+        int readable = poll(&ready, 1, 100);
+        if (readable < 0 || std::chrono::steady_clock::now() > deadline)
+            break;
+        if (readable == 0)
+            continue;
+        char buffer[256];
+        ssize_t count = read(err[0], buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        message.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(err[0]);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "still running after 20 s";
+        }
+        poll(nullptr, 0, 10);
+    }
+    if (c.signal) {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+    } else {
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
+    EXPECT_EQ(message, c.err);
+}
+
+const closed_pipe_case closed_pipe_cases[] = {
+    {"sigpipe_by_default_ends_it_quietly", SIG_DFL, 0, SIGPIPE, ""},
+    {"sigpipe_ignored_makes_it_a_write_error", SIG_IGN, 1, 0,
+     "row_extremes: cannot write standard output: Broken pipe\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(program, closed_output_pipe, ::testing::ValuesIn(closed_pipe_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(program, read_error_on_standard_input_is_status_1)
 {

@@ -29,6 +29,11 @@ pty_session::~pty_session()
 
 bool pty_session::start(const pty_options &options)
 {
+    stop();
+    exited = false;
+    status = 0;
+    output.clear();
+    seen = 0;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || tcgetattr(slave, &before) != 0)
         return false;
     if (options.rows) {
@@ -51,7 +56,10 @@ bool pty_session::start(const pty_options &options)
             cfmakeraw(&raw);
             tcsetattr(slave, TCSANOW, &raw);
         }
-        dup2(options.piped ? answers[0] : slave, 0);
+        if (options.input_closed)
+            close(0);
+        else
+            dup2(options.piped ? answers[0] : slave, 0);
         if (options.output_path.empty())
             dup2(slave, 1);
         else

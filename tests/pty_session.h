@@ -15,6 +15,8 @@ struct pty_options {
     const char *piped = nullptr;
     // Where standard output goes instead of the terminal, such as /dev/full.
     std::string output_path;
+    // Standard input closed, as by the shell's <&-.
+    bool input_closed = false;
     // Bytes of address space, 0 for no limit.
     unsigned long long address_space = 0;
     // The line discipline made raw before the program starts, for a console
@@ -25,7 +27,8 @@ struct pty_options {
 };
 
 // A program on a pseudo-terminal of the test's own, which is the program's
-// controlling terminal; killed when the session ends.
+// controlling terminal; killed when the session ends. A session started
+// again begins afresh on a new terminal.
 class pty_session {
 public:
     pty_session() = default;

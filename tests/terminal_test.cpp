@@ -1,10 +1,13 @@
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -13,9 +16,15 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -32,10 +41,34 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 constexpr int timeout_ms = 15000;
 
+// A filter can hand a process's system calls to the test where the system
+// lets the test answer them with "go on".
+#if defined(SECCOMP_USER_NOTIF_FLAG_CONTINUE) && (defined(__x86_64__) || defined(__aarch64__))
+#define ROW_EXTREMES_TESTS_HELD_CALLS 1
+#ifdef __x86_64__
+constexpr std::uint32_t native_audit_arch = AUDIT_ARCH_X86_64;
+#else
+constexpr std::uint32_t native_audit_arch = AUDIT_ARCH_AARCH64;
+#endif
+#endif
+
 bool same_settings(const termios &a, const termios &b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The state letter of /proc/PID/stat: 'T' when stopped.
+char process_state(pid_t pid)
+{
+    std::FILE *stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!stat)
+        return '?';
+    char state = '?';
+    if (std::fscanf(stat, "%*d (%*[^)]) %c", &state) != 1)
+        state = '?';
+    std::fclose(stat);
+    return state;
 }
 
 // The program on a pseudo-terminal that is its controlling terminal, with
@@ -92,6 +125,17 @@ protected:
     bool wait_exit()
     {
         return pty_session::wait_exit(timeout_ms);
+    }
+
+    bool stopped(pid_t process)
+    {
+        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+        while (clock_type::now() < deadline) {
+            if (process_state(process) == 'T')
+                return true;
+            read_some(20);
+        }
+        return false;
     }
 
     // What is left in the terminal's input, read back through a marker line.
@@ -168,6 +212,35 @@ TEST_F(terminal_program, piped_answers_still_wait_for_a_key_at_the_terminal)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     expect_settings_restored();
+}
+
+// A pager after the program reads its keys at the same terminal and sets
+// it up for itself: the program must take neither the keys nor the terminal.
+TEST_F(terminal_program, a_pager_after_the_program_gets_the_keys_and_leaves_the_terminal_as_found)
+{
+    if (std::system("command -v less >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no less here";
+    pty_options options;
+    options.command = {"env", "TERM=vt100", "LESS=", "LESSHISTFILE=-", "sh", "-c",
+                       "printf '2 1 2 3 4' | \"$@\" | less", "sh"};
+#ifdef ROW_EXTREMES_EMULATOR
+    options.command.push_back(ROW_EXTREMES_EMULATOR);
+#endif
+    options.command.push_back(ROW_EXTREMES_PATH);
+    options.rows = 24;
+    options.columns = 80;
+    for (int run = 1; run <= 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(pty_session::start(options));
+        ASSERT_TRUE(expect("summa 3.0")) << output;
+        ASSERT_TRUE(waiting_for_key());
+        EXPECT_TRUE(type("q"));
+        // One q quits the pager, and with it the whole pipeline.
+        ASSERT_TRUE(pty_session::wait_exit(5000)) << output;
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_settings_restored();
+    }
 }
 
 TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)
@@ -350,6 +423,7 @@ struct ending_case {
     const char *output_path;
     std::vector<pty_session::step> steps;
     const char *screen;
+    bool input_closed = false;
 };
 
 void PrintTo(const ending_case &c, std::ostream *os)
@@ -365,6 +439,7 @@ TEST_P(terminal_endings, the_message_stands_on_a_line_of_its_own_then_the_pause)
     pty_options options;
     if (c.output_path)
         options.output_path = c.output_path;
+    options.input_closed = c.input_closed;
     ASSERT_TRUE(pty_session::start(options));
     converse(c.steps);
     std::string last_line = std::string(c.screen).substr(std::string(c.screen).rfind("row_extremes: "));
@@ -383,6 +458,11 @@ const ending_case ending_cases[] = {
      "Razmernost matricy 2 1 2\nA(1,1)=A(1,2)=A(2,1)=\nrow_extremes: A(2,1): input ended\n"},
     // Nothing is typed: the lost prompt is reported without waiting for it.
     {"output_device_full", "/dev/full", {}, "row_extremes: cannot write standard output: No space left on device\n"},
+    // The terminal opened for the key then gets descriptor 0. Input that is
+    // not typed leaves the prompt's line open on the terminal, and the
+    // message starts a line of its own all the same.
+    {"standard_input_closed", nullptr, {},
+     "Razmernost matricy \nrow_extremes: dimension: cannot read standard input: Bad file descriptor\n", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(terminal, terminal_endings, ::testing::ValuesIn(ending_cases),
@@ -391,9 +471,12 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_endings, ::testing::ValuesIn(ending_
 struct key_case {
     const char *name;
     const char *bytes;
-    // The rest of the key, a few milliseconds later, as it may come over a
+    // What follows, burst by burst and gap_ms apart, as it may come over a
     // slow line or a remote session.
-    const char *rest = nullptr;
+    std::vector<std::string> rest = {};
+    int gap_ms = 5;
+    // The bytes end inside a sequence, whose rest is awaited for long.
+    bool unfinished = false;
 };
 
 void PrintTo(const key_case &c, std::ostream *os)
@@ -409,26 +492,41 @@ TEST_P(terminal_keys, one_key_is_taken_whole_and_the_terminal_restored)
     ASSERT_TRUE(expect("summa 5.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
     EXPECT_TRUE(type(GetParam().bytes));
-    if (GetParam().rest) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_TRUE(type(GetParam().rest));
+    for (const std::string &burst : GetParam().rest) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().gap_ms));
+        EXPECT_TRUE(type(burst));
     }
+    auto last_byte = clock_type::now();
     ASSERT_TRUE(wait_exit());
+    auto waited = clock_type::now() - last_byte;
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     expect_settings_restored();
+    // A whole key ends the pause at once, not after the long wait for the
+    // rest of a sequence.
+    if (!GetParam().unfinished) {
+        EXPECT_LT(waited, std::chrono::milliseconds(450));
+    }
 }
 
 const key_case key_cases[] = {
     {"letter", "a"},
     {"enter", "\r"},
+    {"escape_alone", "\x1b", {}, 5, true},
     {"arrow_up", "\x1b[A"},
-    {"arrow_up_in_two_bursts", "\x1b", "[A"},
+    {"arrow_up_in_two_bursts", "\x1b", {"[A"}},
+    {"arrow_up_a_byte_every_200_ms", "\x1b", {"[", "A"}, 200},
     {"function_key_5", "\x1b[15~"},
+    {"function_key_5_cut_in_its_parameter", "\x1b[1", {"5~"}, 200},
+    {"function_key_1_of_the_keypad_cut_after_escape_o", "\x1bO", {"P"}, 200},
     {"utf8_character", "\xc3\xa9"},
-    {"utf8_character_in_two_bursts", "\xc3", "\xa9"},
+    {"utf8_character_in_two_bursts", "\xc3", {"\xa9"}},
+    {"utf8_character_a_byte_every_200_ms", "\xe2", {"\x88", "\x92"}, 200},
     {"ctrl_c_counts_as_a_key", "\x03"},
     {"ctrl_backslash_counts_as_a_key", "\x1c"},
+    // As many bursts as are taken after the key; a key repeated by holding
+    // it down comes so.
+    {"a_key_then_16_bytes_15_ms_apart", "k", std::vector<std::string>(16, "k"), 15},
 };
 
 INSTANTIATE_TEST_SUITE_P(terminal, terminal_keys, ::testing::ValuesIn(key_cases),
@@ -437,6 +535,9 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_keys, ::testing::ValuesIn(key_cases)
 struct signal_case {
     const char *name;
     int number;
+    // Sent after number while the program is stopped; number, the lower,
+    // comes first at the continue and must be the one that ends it.
+    int then = 0;
 };
 
 void PrintTo(const signal_case &c, std::ostream *os)
@@ -451,7 +552,15 @@ TEST_P(terminal_signals, restore_the_terminal_then_end_by_the_signal)
     start("1 5\n");
     ASSERT_TRUE(expect("summa 5.0\n")) << output;
     ASSERT_TRUE(waiting_for_key());
-    kill(pid, GetParam().number);
+    if (GetParam().then) {
+        kill(pid, SIGSTOP);
+        ASSERT_TRUE(stopped(pid));
+        kill(pid, GetParam().number);
+        kill(pid, GetParam().then);
+        kill(pid, SIGCONT);
+    } else {
+        kill(pid, GetParam().number);
+    }
     ASSERT_TRUE(wait_exit());
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), GetParam().number);
@@ -465,6 +574,8 @@ const signal_case ending_signal_cases[] = {
     {"alarm", SIGALRM},        {"user_1", SIGUSR1},        {"user_2", SIGUSR2},      {"virtual_alarm", SIGVTALRM},
     {"profiling", SIGPROF},    {"cpu_limit", SIGXCPU},     {"broken_pipe", SIGPIPE}, {"file_size_limit", SIGXFSZ},
     {"abort", SIGABRT},        {"real_time_first", 0},     {"real_time_last", -1},
+    // While one handler restores, the others are held off.
+    {"interrupt_then_terminate_while_stopped", SIGINT, SIGTERM},
 };
 
 std::vector<signal_case> ending_signals()
@@ -485,8 +596,18 @@ INSTANTIATE_TEST_SUITE_P(terminal, terminal_signals, ::testing::ValuesIn(ending_
 // bg and fg do.
 class terminal_shell_job : public terminal_program {
 protected:
-    void start_job(const char *piped)
+    // With held_sigaction, each sigaction call of the program waits until
+    // release_sigactions lets it go.
+    void start_job(const char *piped, bool held_sigaction = false)
     {
+        exited = false;
+        status = 0;
+        output.clear();
+        seen = 0;
+        int listener_pair[2] = {-1, -1};
+        if (held_sigaction) {
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, listener_pair), 0);
+        }
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(tcgetattr(slave, &before), 0);
         int answers[2], report[2], commands[2], replies[2];
@@ -511,6 +632,8 @@ protected:
                 dup2(answers[0], 0);
                 dup2(slave, 1);
                 dup2(slave, 2);
+                if (held_sigaction)
+                    send_sigaction_listener(listener_pair[1]);
                 row_extremes.run();
             }
             setpgid(program, program);
@@ -550,6 +673,103 @@ protected:
         close(answers[1]);
         ASSERT_EQ(read(report[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
         close(report[0]);
+        if (held_sigaction) {
+            close(listener_pair[1]);
+            sigaction_listener = received_listener(listener_pair[0]);
+            close(listener_pair[0]);
+        }
+    }
+
+    // In the job's process before it starts the program: a filter that
+    // hands each sigaction call to the test, and the test the means to
+    // answer; no descriptor is sent where the system has no such filter.
+    static void send_sigaction_listener(int socket)
+    {
+        int listener = -1;
+#ifdef ROW_EXTREMES_TESTS_HELD_CALLS
+        struct sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, native_audit_arch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigaction, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0)
+            listener = static_cast<int>(
+                syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+#endif
+        char found = listener >= 0 ? 'y' : 'n';
+        struct iovec data {&found, 1};
+        alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        struct msghdr message {};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        if (listener >= 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            struct cmsghdr *header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &listener, sizeof(int));
+        }
+        if (sendmsg(socket, &message, 0) != 1)
+            _exit(126);
+        if (listener >= 0)
+            close(listener);
+    }
+
+    static int received_listener(int socket)
+    {
+        char found = 'n';
+        struct iovec data {&found, 1};
+        alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        struct msghdr message {};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        struct pollfd ready {socket, POLLIN, 0};
+        if (poll(&ready, 1, timeout_ms) != 1 || recvmsg(socket, &message, MSG_CMSG_CLOEXEC) != 1 || found != 'y')
+            return -1;
+        struct cmsghdr *header = CMSG_FIRSTHDR(&message);
+        if (!header || header->cmsg_type != SCM_RIGHTS)
+            return -1;
+        int listener;
+        std::memcpy(&listener, CMSG_DATA(header), sizeof(int));
+        return listener;
+    }
+
+    // Lets each held sigaction call go on; the first one after
+    // stop_at_next_sigaction is set goes on only once the job has been sent
+    // SIGTSTP.
+    void release_sigactions()
+    {
+#ifdef ROW_EXTREMES_TESTS_HELD_CALLS
+        while (!releasing_done) {
+            struct pollfd ready {sigaction_listener, POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0)
+                continue;
+            if (ready.revents & (POLLHUP | POLLERR))
+                return;
+            struct seccomp_notif call {};
+            if (ioctl(sigaction_listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0)
+                continue;
+            if (stop_at_next_sigaction.exchange(false)) {
+                kill(job, SIGTSTP);
+                ++stops_sent;
+            }
+            struct seccomp_notif_resp answer {};
+            answer.id = call.id;
+            answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            // A signal that interrupts the call takes it back, and the
+            // answer finds no call.
+            ioctl(sigaction_listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+        }
+#endif
     }
 
     // The stand-in shell takes the terminal ('b') or gives it to the job
@@ -560,43 +780,41 @@ protected:
         return write(shell_commands, &command, 1) == 1 && read(shell_replies, &reply, 1) == 1 && reply == command;
     }
 
-    // The state letter of /proc/PID/stat: 'T' when stopped.
-    char job_state()
-    {
-        std::FILE *stat = std::fopen(("/proc/" + std::to_string(job) + "/stat").c_str(), "r");
-        if (!stat)
-            return '?';
-        char state = '?';
-        if (std::fscanf(stat, "%*d (%*[^)]) %c", &state) != 1)
-            state = '?';
-        std::fclose(stat);
-        return state;
-    }
-
     bool job_stopped()
     {
-        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-        while (clock_type::now() < deadline) {
-            if (job_state() == 'T')
-                return true;
-            read_some(20);
+        return stopped(job);
+    }
+
+    void end_job()
+    {
+        if (job > 0)
+            kill(job, SIGKILL);
+        releasing_done = true;
+        if (releaser.joinable())
+            releaser.join();
+        releasing_done = false;
+        for (int *fd : {&shell_commands, &shell_replies, &sigaction_listener}) {
+            if (*fd >= 0)
+                close(*fd);
+            *fd = -1;
         }
-        return false;
+        stop();
+        job = -1;
     }
 
     void TearDown() override
     {
-        if (job > 0)
-            kill(job, SIGKILL);
-        for (int fd : {shell_commands, shell_replies})
-            if (fd >= 0)
-                close(fd);
-        terminal_program::TearDown();
+        end_job();
     }
 
     pid_t job = -1;
     int shell_commands = -1;
     int shell_replies = -1;
+    int sigaction_listener = -1;
+    std::thread releaser;
+    std::atomic<bool> releasing_done{false};
+    std::atomic<bool> stop_at_next_sigaction{false};
+    std::atomic<int> stops_sent{0};
 };
 
 class terminal_job : public terminal_shell_job, public ::testing::WithParamInterface<signal_case> {};
@@ -629,6 +847,78 @@ const signal_case stopping_signal_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(terminal, terminal_job, ::testing::ValuesIn(stopping_signal_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A stop just after the key, when the pause is over or nearly so: stopped,
+// the job has given the terminal back, and continued it ends with the
+// terminal as found, not with the pause's settings put back on.
+struct stop_moment {
+    const char *name;
+    // Sent as the handlers of the pause are being released, the last
+    // moment a handler could catch it; else at once after the key.
+    bool at_release;
+    int runs;
+};
+
+void PrintTo(const stop_moment &m, std::ostream *os)
+{
+    *os << m.name;
+}
+
+class terminal_stop_after_key : public terminal_shell_job, public ::testing::WithParamInterface<stop_moment> {};
+
+TEST_P(terminal_stop_after_key, leaves_the_terminal_as_found_when_stopped_and_when_ended)
+{
+#ifdef ROW_EXTREMES_EMULATOR
+    if (GetParam().at_release)
+        GTEST_SKIP() << "the emulator makes calls of its own for the program's sigaction";
+#endif
+    for (int run = 1; run <= GetParam().runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        end_job();
+        start_job("1 5\n", GetParam().at_release);
+        if (GetParam().at_release) {
+            if (sigaction_listener < 0)
+                GTEST_SKIP() << "no seccomp user notification here";
+            releaser = std::thread([this] { release_sigactions(); });
+        }
+        ASSERT_TRUE(expect("summa 5.0\n")) << output;
+        ASSERT_TRUE(waiting_for_key());
+        stop_at_next_sigaction = GetParam().at_release;
+        EXPECT_TRUE(type("k"));
+        if (!GetParam().at_release)
+            kill(job, SIGTSTP);
+        // Stopped, unless it had ended before the signal came ('Z', or gone).
+        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+        char state = process_state(job);
+        while (state != 'T' && state != 'Z' && state != '?' && clock_type::now() < deadline) {
+            read_some(5);
+            state = process_state(job);
+        }
+        if (state == 'T') {
+            termios when_stopped;
+            ASSERT_EQ(tcgetattr(slave, &when_stopped), 0);
+            EXPECT_TRUE(same_settings(before, when_stopped));
+            kill(job, SIGCONT);
+        } else {
+            EXPECT_FALSE(GetParam().at_release) << "the job was not stopped";
+        }
+        ASSERT_TRUE(wait_exit());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_settings_restored();
+        if (GetParam().at_release) {
+            EXPECT_EQ(stops_sent.load(), run);
+        }
+    }
+}
+
+const stop_moment stop_moments[] = {
+    {"right_after_the_key", false, 10},
+    {"as_the_handlers_are_released", true, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(terminal, terminal_stop_after_key, ::testing::ValuesIn(stop_moments),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Continued in the background, the job must leave the terminal as the shell

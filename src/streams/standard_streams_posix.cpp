@@ -56,10 +56,15 @@ bool standard_output_is_terminal()
     return isatty(STDOUT_FILENO) == 1;
 }
 
-void enlarge_output_pipe([[maybe_unused]] std::size_t size)
+bool standard_output_is_pipe()
 {
     struct stat status;
-    if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode))
+    return fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+void enlarge_output_pipe([[maybe_unused]] std::size_t size)
+{
+    if (!standard_output_is_pipe())
         return;
     // Linux alone can resize a pipe; it refuses beyond the system's limit
     // for a user, and the pipe stays as it was.

@@ -48,6 +48,7 @@ int caught[most_signals];
 struct sigaction saved_actions[most_signals];
 int caught_count = 0;
 struct sigaction stop_action;
+sigset_t handled_signals;
 
 // On before the change, so a signal that comes while it is made restores.
 bool set_key_settings()
@@ -125,24 +126,23 @@ void catch_signal(int signal_number, const struct sigaction &action)
 
 void catch_signals()
 {
-    // Each handler runs with all the others held off.
-    sigset_t all;
-    sigemptyset(&all);
+    sigemptyset(&handled_signals);
     for (int s : ending_signals)
-        sigaddset(&all, s);
+        sigaddset(&handled_signals, s);
     for (int s : stopping_signals)
-        sigaddset(&all, s);
+        sigaddset(&handled_signals, s);
 #ifdef SIGRTMIN
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
-        sigaddset(&all, s);
+        sigaddset(&handled_signals, s);
 #endif
+    // Each handler runs with all the others held off.
     struct sigaction end_action {};
     end_action.sa_handler = restore_and_end;
     end_action.sa_flags = SA_RESETHAND;
-    end_action.sa_mask = all;
+    end_action.sa_mask = handled_signals;
     stop_action = {};
     stop_action.sa_handler = restore_and_stop;
-    stop_action.sa_mask = all;
+    stop_action.sa_mask = handled_signals;
 
     caught_count = 0;
     for (int s : ending_signals)
@@ -163,10 +163,9 @@ void release_signals()
 }
 
 // false at the end of the terminal or on an error, so the wait cannot spin.
-bool read_byte(int fd)
+bool read_byte(int fd, unsigned char &byte)
 {
     for (;;) {
-        char byte;
         ssize_t count = read(fd, &byte, 1);
         if (count == 1)
             return true;
@@ -176,21 +175,85 @@ bool read_byte(int fd)
     }
 }
 
-// An arrow, a function key or a UTF-8 character arrives as several bytes
-// in one burst: take what follows the first byte closely, so none of it
-// reaches the shell afterwards.
-void take_rest_of_key(int fd)
+// How far the bytes read so far have got in a key: whole, or inside an
+// escape sequence or a UTF-8 character whose rest has yet to come.
+struct key_sequence {
+    enum { whole, after_escape, control_sequence, one_more, utf8_character } stage = whole;
+    int continuation_bytes = 0;
+};
+
+void start_key(key_sequence &key, unsigned char byte)
 {
-    char rest[64];
+    key.stage = key_sequence::whole;
+    if (byte == 0x1b) {
+        key.stage = key_sequence::after_escape;
+    } else if (byte >= 0xc2 && byte <= 0xf4) {
+        key.stage = key_sequence::utf8_character;
+        key.continuation_bytes = byte < 0xe0 ? 1 : byte < 0xf0 ? 2 : 3;
+    }
+}
+
+void add_to_key(key_sequence &key, unsigned char byte)
+{
+    switch (key.stage) {
+    case key_sequence::after_escape:
+        // ESC [ opens a control sequence, ESC O (a keypad or F1 to F4) takes
+        // one byte more, and ESC with any other key is Alt and that key.
+        if (byte == '[')
+            key.stage = key_sequence::control_sequence;
+        else if (byte == 'O')
+            key.stage = key_sequence::one_more;
+        else if (byte != 0x1b)
+            key.stage = key_sequence::whole;
+        return;
+    case key_sequence::control_sequence:
+        // Parameters and intermediates until the final byte, 0x40 to 0x7e;
+        // any other byte breaks the sequence off and starts a key of its own.
+        if (byte >= 0x20 && byte <= 0x3f)
+            return;
+        if (byte >= 0x40 && byte <= 0x7e) {
+            key.stage = key_sequence::whole;
+            return;
+        }
+        break;
+    case key_sequence::one_more:
+        key.stage = key_sequence::whole;
+        return;
+    case key_sequence::utf8_character:
+        if ((byte & 0xc0) == 0x80) {
+            if (--key.continuation_bytes == 0)
+                key.stage = key_sequence::whole;
+            return;
+        }
+        break;
+    case key_sequence::whole:
+        break;
+    }
+    start_key(key, byte);
+}
+
+// An arrow, a function key or a UTF-8 character arrives as several bytes,
+// in one burst or, over a slow link, in several: take what follows the
+// first byte closely, so none of it reaches the shell afterwards. The rest
+// of a key begun is awaited as long as line editors do (readline: 500 ms);
+// after a whole key only a short while, so the pause ends at once.
+void take_rest_of_key(int fd, unsigned char first)
+{
+    key_sequence key;
+    start_key(key, first);
+    unsigned char rest[64];
     for (int bursts = 0; bursts < 16; ++bursts) {
         struct pollfd ready {fd, POLLIN, 0};
-        int count = poll(&ready, 1, 50);
+        int count = poll(&ready, 1, key.stage == key_sequence::whole ? 50 : 500);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0 || !(ready.revents & POLLIN))
             return;
-        if (read(fd, rest, sizeof rest) <= 0)
+        ssize_t taken = read(fd, rest, sizeof rest);
+        if (taken <= 0)
             return;
+        for (ssize_t i = 0; i < taken; ++i)
+            add_to_key(key, rest[i]);
     }
 }
 
@@ -210,15 +273,21 @@ void wait_for_key()
     make_key_settings();
     catch_signals();
 
-    if (set_key_settings() && read_byte(fd))
-        take_rest_of_key(fd);
+    unsigned char key;
+    if (set_key_settings() && read_byte(fd, key))
+        take_rest_of_key(fd, key);
+    // A stop handler from here on would put the key settings back after
+    // the pause. Held off until the handlers are gone, the signals then act
+    // as if the pause had never caught them.
+    sigset_t mask_before;
+    sigprocmask(SIG_BLOCK, &handled_signals, &mask_before);
     // TCSAFLUSH: whatever was typed during the pause goes with it.
     if (key_settings_on) {
         tcsetattr(fd, TCSAFLUSH, &saved_settings);
         key_settings_on = 0;
     }
-
     release_signals();
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     terminal = -1;
     close(fd);
 }
