@@ -15,7 +15,18 @@ endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
     set(CPACK_COMPONENTS_ALL program debian)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
-    set(CPACK_COMPONENTS_ALL program licence)
-    # Unpacked, the archive makes one folder, as it does without components.
-    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    # The two components installed as one tree, not packed one after the
+    # other: packed so, each lists again every folder it shares with the
+    # other.
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        ${CPACK_ROW_EXTREMES_BINARY_DIR} row_extremes program /
+        ${CPACK_ROW_EXTREMES_BINARY_DIR} row_extremes licence /)
+endif()
+if(CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
+    # Unpacked, an archive makes one folder named as itself. Installed into
+    # that folder, the archive lists it too, where the top folder that cpack
+    # adds to each path has no entry of its own.
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /${CPACK_PACKAGE_FILE_NAME})
 endif()

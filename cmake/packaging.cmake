@@ -55,7 +55,8 @@ function(row_extremes_gzip source output)
 endfunction()
 
 if(WIN32)
-    # The zip holds the program and two short texts beside it, nothing else.
+    # The zip holds the program and two short texts beside it, in one folder,
+    # nothing else.
     install(TARGETS row_extremes RUNTIME DESTINATION .)
     row_extremes_write_crlf(${PROJECT_SOURCE_DIR}/doc/windows-readme.txt ${PROJECT_BINARY_DIR}/README.txt)
     row_extremes_write_crlf(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
@@ -92,6 +93,7 @@ set(CPACK_STRIP_FILES ON)
 # components each generator takes.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_each.cmake)
 set(CPACK_ROW_EXTREMES_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_ROW_EXTREMES_BINARY_DIR ${PROJECT_BINARY_DIR})
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -99,7 +101,6 @@ if(WIN32)
     else()
         set(CPACK_SYSTEM_NAME win32)
     endif()
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
     set(CPACK_GENERATOR TGZ DEB)
     set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
