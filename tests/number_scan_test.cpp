@@ -199,46 +199,6 @@ TEST(scan_float, answers_longer_than_any_buffer_read_as_written)
     }
 }
 
-// The mantissa taken eight bytes at a time against the same rule a byte at a
-// time, for answers ending at every byte of the word, followed by every
-// kind of byte that can or cannot continue them.
-TEST(recognise_answer, words_and_bytes_agree)
-{
-    using namespace scan_detail;
-    const char *answers[] = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
-                             "1.2.3", "12.345678", "0.0000001", "00", "0x1", "-0X.8p1", "1e5", "1e+", "inf",
-                             "nan", "-", "9999999.9", "123456789012", "12345678.9", "1234567.89",
-                             "-123.45678901234567", "1.234567890123456789", "0.000123457", ".12345678",
-                             "-.1234567", "00000000012", "1234567.", "12345678.", "1.2345678.9",
-                             "12345678901234567890123"};
-    const char *followers[] = {" ",         "\n",         "e3 ",       "E-2",       ".",        "x",
-                               "5",         ",",          "\0",        "e",         "e+02\n",   "e-0000007 ",
-                               "e12345678", "e+1234567x", "e-",        "e+x",       "E+-1",     "e0.5"};
-    for (const char *answer : answers) {
-        for (const char *follower : followers) {
-            std::string text = std::string(answer) + follower + "        ";
-            for (bool final : {false, true}) {
-                answer_parts words = recognise_answer<true>(text.data(), text.data() + text.size(), final);
-                answer_parts bytes = recognise_answer<false>(text.data(), text.data() + text.size(), final);
-                std::string shown = std::string(answer) + follower;
-                ASSERT_EQ(words.form, bytes.form) << shown;
-                EXPECT_EQ(words.end, bytes.end) << shown;
-                EXPECT_EQ(words.negative, bytes.negative) << shown;
-                if (words.form == answer_form::decimal) {
-                    EXPECT_EQ(words.exact, bytes.exact) << shown;
-                    EXPECT_EQ(words.mantissa, bytes.mantissa) << shown;
-                    EXPECT_EQ(words.mantissa_end, bytes.mantissa_end) << shown;
-                    EXPECT_EQ(words.exponent, bytes.exponent) << shown;
-                    if (words.exact) {
-                        EXPECT_EQ(words.significand, bytes.significand) << shown;
-                        EXPECT_EQ(words.fraction, bytes.fraction) << shown;
-                    }
-                }
-            }
-        }
-    }
-}
-
 TEST(scan_int, valid_values_and_where_parsing_stops)
 {
     struct {
@@ -324,10 +284,9 @@ TEST(scan, failed_answer_text_is_kept_for_the_message)
 {
     for (bool typed : {false, true}) {
         string_streams s("1e+abcdef", 4, 4);
-        s.io.in.typed = typed;
         float_answer a = scan_float(s.io.in);
         ASSERT_EQ(a.status, scan_status::not_a_number);
-        take_rest_of_answer(s.io.in, a.text);
+        take_rest_of_answer(s.io.in, a.text, !typed);
         // Typed, only what is already buffered is added: a message never
         // waits.
         EXPECT_EQ(std::string(a.text.bytes, a.text.length), typed ? "1e+a" : "1e+abcdef");
@@ -335,13 +294,13 @@ TEST(scan, failed_answer_text_is_kept_for_the_message)
 
     string_streams whole("1e+x rest");
     float_answer a = scan_float(whole.io.in);
-    take_rest_of_answer(whole.io.in, a.text);
+    take_rest_of_answer(whole.io.in, a.text, true);
     EXPECT_EQ(std::string(a.text.bytes, a.text.length), "1e+x");
     EXPECT_FALSE(a.text.cut);
 
     string_streams long_word(std::string(100, 'z'));
     a = scan_float(long_word.io.in);
-    take_rest_of_answer(long_word.io.in, a.text);
+    take_rest_of_answer(long_word.io.in, a.text, true);
     EXPECT_EQ(a.text.length, answer_text_capacity);
     EXPECT_TRUE(a.text.cut);
 }

@@ -63,7 +63,7 @@ std::string answer_failure(text_input &in, scan_status status, answer_text &text
     case scan_status::read_failed:
         return read_failure(in);
     default:
-        take_rest_of_answer(in, text);
+        take_rest_of_answer(in, text, !in.typed);
         return "not a number: " + quoted(text);
     }
 }

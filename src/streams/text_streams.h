@@ -64,6 +64,17 @@ struct text_input {
     // only if both still hold.
     unsigned long long tied_at_read = 0;
     bool read_ended_line = true;
+
+    // The first unread buffered byte, and past the last one.
+    const char *next() const { return data.data() + position; }
+    const char *end() const { return data.data() + length; }
+    // The bytes before p, which lies between next() and end(), are read.
+    void consume_to(const char *p) { position = static_cast<std::size_t>(p - data.data()); }
+    // Reads the next block in place of the buffered one, which must be all
+    // read: false at the end of the input or on a read error.
+    bool refill();
+    int peek();
+    int peek_buffered() const;
 };
 
 struct text_streams {
@@ -101,6 +112,21 @@ inline int peek_input(text_input &in)
 inline int peek_buffered(const text_input &in)
 {
     return in.position < in.length ? static_cast<unsigned char>(in.data[in.position]) : -1;
+}
+
+inline bool text_input::refill()
+{
+    return refill_input(*this);
+}
+
+inline int text_input::peek()
+{
+    return peek_input(*this);
+}
+
+inline int text_input::peek_buffered() const
+{
+    return ::peek_buffered(*this);
 }
 
 void flush_output(text_output &out);
