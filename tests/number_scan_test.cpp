@@ -73,8 +73,8 @@ TEST(scan_float, valid_values_and_where_parsing_stops)
         {"-12.345", 0xc145851f, 7},
         {"16777217", 0x4b800000, 8},
         {"1e3", 0x447a0000, 3},
-        // The byte after the exponent's two digits is no digit, nor is ':'.
-        {"1e+05:           ", 0x47c35000, 5},
+        // ':' follows '9', and is no digit of the exponent.
+        {"1e+0:            ", 0x3f800000, 4},
         {"1.5E-2", 0x3c75c28f, 6},
         {"2.5 7", 0x40200000, 3},
         {"1.5.3", 0x3fc00000, 3},
