@@ -167,7 +167,7 @@ TEST(scan_float, answers_longer_than_any_buffer_read_as_written)
         {"2." + ones + "e-1,", 0x3e582d83, 70005},
         // A fraction of zeros alone, with no digit before the point.
         {"." + zeros + " ", 0x00000000, 70001},
-        // The same, the zeros ending just where the gathered text is shortened.
+        // The same, at a length that the fuzzer once found refused.
         {"." + std::string(511 * 137, '0') + " ", 0x00000000, 511 * 137 + 1},
         {"-." + zeros + "e" + zeros + "7", 0x80000000, 140004},
         {"0x." + zeros + "p1", 0x00000000, 70005},
@@ -192,7 +192,7 @@ TEST(scan_float, answers_longer_than_any_buffer_read_as_written)
         EXPECT_EQ(r.bits, 0u) << length << " zeros";
         EXPECT_EQ(r.consumed, length) << length << " zeros";
     }
-    // A wrong one is quoted by its first bytes.
+    // A refused one is quoted by its first bytes.
     for (std::size_t capacity : {std::size_t{1}, std::size_t{1} << 16}) {
         string_streams s(ones + "e+x", capacity, capacity);
         float_answer a = scan_float(s.io.in);

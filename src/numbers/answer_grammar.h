@@ -106,7 +106,8 @@ struct answer_parts {
     // A decimal with more than the 19 significant digits that significand
     // holds: its value needs the full conversion.
     bool truncated;
-    // Past the answer; for a refused one, the first byte it could not take.
+    // Past the answer; for a refused one, the first byte that cannot go on
+    // with it.
     const char *end;
     // The digits and point of the mantissa, after any sign and 0x; for a
     // NaN, the characters in its parentheses, if any.
@@ -484,10 +485,10 @@ struct answer_progress {
 void start_progress(answer_progress &progress, const answer_parts &parts, const char *end);
 
 // Goes on with the answer over the next range p to end, by the grammar of
-// recognise_answer: unfinished when the answer reaches end and, unless
-// final, could go on there; otherwise decimal, hexadecimal, nan or
-// not_a_number, with p past the answer or at the first byte it could not
-// take.
+// recognise_answer: unfinished when the answer reaches end and final is
+// false, as more may follow; otherwise decimal, hexadecimal, nan or
+// not_a_number, with p past the answer or at the first byte that cannot go
+// on with it.
 answer_form continue_answer(answer_progress &progress, const char *&p, const char *end, bool final);
 
 // --- the dimension --------------------------------------------------------
@@ -521,12 +522,14 @@ struct dimension_parts {
 
 dimension_parts start_dimension();
 
-// The dimension's grammar, sharing the element's white space, sign, 0x and
-// the rule that a text that only starts a number is none: an optional sign,
-// then 0x and hexadecimal digits, or 0 and octal digits, or decimal digits.
-// Goes on from where parts stand over p to end; p stops past the answer or
-// at the first byte it could not take. Unfinished, parts.phase says where
-// the next range goes on, unless final.
+// The dimension's grammar, as scanf's "%i" has it, with the element's sign,
+// 0x and rule that a text that only starts a number ("0x", a lone sign) is
+// none: an optional sign, then 0x and hexadecimal digits, or 0 and octal
+// digits, or decimal digits. The text starts past the same white space,
+// is_space, as an element's. Goes on from where parts stand over p to end;
+// p stops past the answer or at the first byte that cannot go on with it.
+// Unless final, an answer that reaches end is unfinished, and goes on at the
+// next range from where parts then stand.
 void recognise_dimension(dimension_parts &parts, const char *&p, const char *end, bool final);
 
 #endif
