@@ -308,15 +308,13 @@ ROW_EXTREMES_ALWAYS_INLINE bool parse_exponent(const char *&p, const char *end, 
     }
     int c = byte_at(p, end);
     bool negative = c == '-';
-    if (is_sign(c)) {
+    if (is_sign(c))
         c = byte_at(++p, end);
-        if (c < 0 && !final) {
-            unfinished_parts(parts, answer_phase::exponent_sign, end);
-            return false;
-        }
-    }
     if (c < 0 && !final) {
-        unfinished_parts(parts, answer_phase::exponent_letter, end);
+        // p is past the letter, or past the sign after it.
+        unfinished_parts(parts, is_sign(static_cast<unsigned char>(p[-1])) ? answer_phase::exponent_sign
+                                                                            : answer_phase::exponent_letter,
+                         end);
         return false;
     }
     if (!is_digit(c)) {
@@ -328,11 +326,12 @@ ROW_EXTREMES_ALWAYS_INLINE bool parse_exponent(const char *&p, const char *end, 
     for (; is_digit(c); c = byte_at(++p, end))
         if (exponent < exponent_saturation)
             exponent = exponent * 10 + (c - '0');
-    parts.exponent = negative ? -exponent : exponent;
     if (c < 0 && !final) {
+        parts.exponent = negative ? -exponent : exponent;
         unfinished_parts(parts, answer_phase::exponent_digits, end);
         return false;
     }
+    parts.exponent = negative ? -exponent : exponent;
     return true;
 }
 
