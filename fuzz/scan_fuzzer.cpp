@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "streams/text_streams.h"
+#include "numbers/answer_grammar.h"
 #include "numbers/number_format.h"
 #include "numbers/number_scan.h"
 
@@ -43,7 +44,6 @@ int discard(void *, const char *, std::size_t)
 // The recogniser taking words against its byte form, on the answer at start.
 void compare_words_with_bytes(const std::uint8_t *data, std::size_t size, std::size_t start)
 {
-    using namespace scan_detail;
     const char *text = reinterpret_cast<const char *>(data);
     const char *p = text + start;
     const char *end = text + size;
@@ -56,8 +56,9 @@ void compare_words_with_bytes(const std::uint8_t *data, std::size_t size, std::s
         answer_parts b = recognise_answer<false>(p, end, final);
         bool same = w.form == b.form && w.end == b.end && w.negative == b.negative;
         if (same && w.form == answer_form::decimal)
-            same = w.exact == b.exact && w.mantissa == b.mantissa && w.mantissa_end == b.mantissa_end &&
-                   w.exponent == b.exponent && (!w.exact || (w.significand == b.significand && w.fraction == b.fraction));
+            same = w.truncated == b.truncated && w.mantissa == b.mantissa && w.mantissa_end == b.mantissa_end &&
+                   w.exponent == b.exponent &&
+                   (w.truncated || (w.significand == b.significand && w.fraction == b.fraction));
         if (same && w.form == answer_form::unfinished)
             same = w.phase == b.phase;
         if (!same) {
@@ -95,6 +96,7 @@ struct answer {
     scan_status status;
     std::uint32_t bits;
     long long value;
+    int base;
     std::size_t end;
 };
 
@@ -107,7 +109,7 @@ std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::si
     auto position = [&] { return source.offset - static_cast<std::size_t>(io.in.end() - io.in.next()); };
 
     int_answer first = scan_int(io.in);
-    answers.push_back({first.status, 0, first.value, position()});
+    answers.push_back({first.status, 0, first.value, first.base, position()});
     while (answers.back().status == scan_status::ok && answers.size() < 4096) {
         std::size_t start = position();
         if (check) {
@@ -117,7 +119,7 @@ std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::si
         float_answer a = scan_float(io.in);
         std::uint32_t bits;
         std::memcpy(&bits, &a.value, sizeof bits);
-        answers.push_back({a.status, a.status == scan_status::ok ? bits : 0, 0, position()});
+        answers.push_back({a.status, a.status == scan_status::ok ? bits : 0, 0, 0, position()});
         if (!check || a.status != scan_status::ok)
             continue;
         std::string text(reinterpret_cast<const char *>(data) + start, position() - start);
@@ -158,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     for (std::size_t i = 0; i < whole.size(); ++i)
         if (whole[i].status != pieces[i].status || whole[i].bits != pieces[i].bits ||
-            whole[i].value != pieces[i].value || whole[i].end != pieces[i].end) {
+            whole[i].value != pieces[i].value || whole[i].base != pieces[i].base || whole[i].end != pieces[i].end) {
             std::fprintf(stderr, "answer %zu differs with a buffer of %zu bytes\n", i, tiny);
             std::abort();
         }

@@ -32,6 +32,8 @@ struct int_result {
     scan_status status;
     long long value;
     bool too_large;
+    int base;
+    std::string text;
     std::size_t consumed;
 };
 
@@ -50,7 +52,7 @@ int_result scan_int_text(const std::string &text, std::size_t capacity = 1 << 16
 {
     string_streams s(text, capacity, capacity, 64);
     int_answer a = scan_int(s.io.in);
-    return {a.status, a.value, a.too_large, consumed(s)};
+    return {a.status, a.value, a.too_large, a.base, std::string(a.text.bytes, a.text.length), consumed(s)};
 }
 
 // --- valid input, and where parsing stops -------------------------------
@@ -71,6 +73,8 @@ TEST(scan_float, valid_values_and_where_parsing_stops)
         {"-12.345", 0xc145851f, 7},
         {"16777217", 0x4b800000, 8},
         {"1e3", 0x447a0000, 3},
+        // ':' follows '9', and is no digit of the exponent.
+        {"1e+0:            ", 0x3f800000, 4},
         {"1.5E-2", 0x3c75c28f, 6},
         {"2.5 7", 0x40200000, 3},
         {"1.5.3", 0x3fc00000, 3},
@@ -163,7 +167,7 @@ TEST(scan_float, answers_longer_than_any_buffer_read_as_written)
         {"2." + ones + "e-1,", 0x3e582d83, 70005},
         // A fraction of zeros alone, with no digit before the point.
         {"." + zeros + " ", 0x00000000, 70001},
-        // The same, the zeros ending just where the gathered text is shortened.
+        // The same, at a length that the fuzzer once found refused.
         {"." + std::string(511 * 137, '0') + " ", 0x00000000, 511 * 137 + 1},
         {"-." + zeros + "e" + zeros + "7", 0x80000000, 140004},
         {"0x." + zeros + "p1", 0x00000000, 70005},
@@ -188,7 +192,7 @@ TEST(scan_float, answers_longer_than_any_buffer_read_as_written)
         EXPECT_EQ(r.bits, 0u) << length << " zeros";
         EXPECT_EQ(r.consumed, length) << length << " zeros";
     }
-    // A wrong one is quoted by its first bytes.
+    // A refused one is quoted by its first bytes.
     for (std::size_t capacity : {std::size_t{1}, std::size_t{1} << 16}) {
         string_streams s(ones + "e+x", capacity, capacity);
         float_answer a = scan_float(s.io.in);
@@ -199,64 +203,68 @@ TEST(scan_float, answers_longer_than_any_buffer_read_as_written)
     }
 }
 
-// The mantissa taken eight bytes at a time against the same rule a byte at a
-// time, for answers ending at every byte of the word, followed by every
-// kind of byte that can or cannot continue them.
-TEST(recognise_answer, words_and_bytes_agree)
+// A long answer whose first read ends inside it, at every byte: what the
+// first block leaves goes on in the next, the rest of the answer and its
+// dropped digits with it.
+TEST(scan_float, long_answers_across_the_first_read_read_as_written)
 {
-    using namespace scan_detail;
-    const char *answers[] = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
-                             "1.2.3", "12.345678", "0.0000001", "00", "0x1", "-0X.8p1", "1e5", "1e+", "inf",
-                             "nan", "-", "9999999.9", "123456789012", "12345678.9", "1234567.89",
-                             "-123.45678901234567", "1.234567890123456789", "0.000123457", ".12345678",
-                             "-.1234567", "00000000012", "1234567.", "12345678.", "1.2345678.9",
-                             "12345678901234567890123"};
-    const char *followers[] = {" ",         "\n",         "e3 ",       "E-2",       ".",        "x",
-                               "5",         ",",          "\0",        "e",         "e+02\n",   "e-0000007 ",
-                               "e12345678", "e+1234567x", "e-",        "e+x",       "E+-1",     "e0.5"};
-    for (const char *answer : answers) {
-        for (const char *follower : followers) {
-            std::string text = std::string(answer) + follower + "        ";
-            for (bool final : {false, true}) {
-                answer_parts words = recognise_answer<true>(text.data(), text.data() + text.size(), final);
-                answer_parts bytes = recognise_answer<false>(text.data(), text.data() + text.size(), final);
-                std::string shown = std::string(answer) + follower;
-                ASSERT_EQ(words.form, bytes.form) << shown;
-                EXPECT_EQ(words.end, bytes.end) << shown;
-                EXPECT_EQ(words.negative, bytes.negative) << shown;
-                if (words.form == answer_form::decimal) {
-                    EXPECT_EQ(words.exact, bytes.exact) << shown;
-                    EXPECT_EQ(words.mantissa, bytes.mantissa) << shown;
-                    EXPECT_EQ(words.mantissa_end, bytes.mantissa_end) << shown;
-                    EXPECT_EQ(words.exponent, bytes.exponent) << shown;
-                    if (words.exact) {
-                        EXPECT_EQ(words.significand, bytes.significand) << shown;
-                        EXPECT_EQ(words.fraction, bytes.fraction) << shown;
-                    }
-                }
-            }
+    struct {
+        std::string text;
+        std::uint32_t bits;
+    } cases[] = {
+        // Halfway between two floats, to even.
+        {"16777217" + std::string(992, '0') + "e-992", 0x4b800000},
+        {"0." + std::string(1000, '3'), 0x3eaaaaab},
+        // 10^1000 times 10^-999, with the exponent's digits behind many zeros.
+        {"1" + std::string(1000, '0') + "e-" + std::string(62, '0') + "999", 0x41200000},
+        {"-1" + std::string(1000, '0') + "E+" + std::string(62, '0') + "0", 0xff800000},
+        {"0x1" + std::string(100, '0') + "p-" + std::string(62, '0') + "400", 0x3f800000},
+        {"nan(" + std::string(100, 'a') + ")", 0x7fc00000},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.text + " 7";
+        for (std::size_t first = 1; first <= text.size(); ++first) {
+            string_streams s(text, first);
+            s.io.in.refill();
+            s.chunk = 1 << 16;
+            float_answer a = scan_float(s.io.in);
+            std::string shown = c.text.substr(0, 12) + "... first read of " + std::to_string(first);
+            ASSERT_EQ(a.status, scan_status::ok) << shown;
+            EXPECT_EQ(bits_of(a.value), c.bits) << shown;
+            EXPECT_EQ(consumed(s), c.text.size()) << shown;
         }
     }
 }
 
 TEST(scan_int, valid_values_and_where_parsing_stops)
 {
+    // The text and base are what a message needs to say how "08" was read.
     struct {
         const char *text;
         long long value;
         std::size_t consumed;
+        int base;
     } cases[] = {
-        {"2", 2, 1},         {" \n+2", 2, 4},     {"-7", -7, 2},      {"010", 8, 3},
-        {"0x3", 3, 3},       {"0XfF", 255, 4},    {"08", 0, 1},       {"2.5", 2, 1},
-        {"0", 0, 1},         {"-0x10", -16, 5},   {"12abc", 12, 2},   {"2147483647", 2147483647, 10},
-        {"0x1g", 1, 3},
+        {"2", 2, 1, 10},          {" \n+2", 2, 4, 10},     {"-7", -7, 2, 10},      {"010", 8, 3, 8},
+        {"0x3", 3, 3, 16},        {"0XfF", 255, 4, 16},    {"08", 0, 1, 8},        {"2.5", 2, 1, 10},
+        {"0", 0, 1, 8},           {"-0x10", -16, 5, 16},   {"12abc", 12, 2, 10},   {"2147483647", 2147483647, 10, 10},
+        {"0x1g", 1, 3, 16},       {"\t-0777 ", -511, 6, 8},
     };
     for (const auto &c : cases) {
         int_result r = scan_int_text(c.text);
+        std::string text = c.text;
+        std::string taken = text.substr(0, c.consumed).substr(text.find_first_not_of(" \t\n"));
         EXPECT_EQ(r.status, scan_status::ok) << "input: \"" << c.text << "\"";
         EXPECT_EQ(r.value, c.value) << "input: \"" << c.text << "\"";
         EXPECT_FALSE(r.too_large) << "input: \"" << c.text << "\"";
         EXPECT_EQ(r.consumed, c.consumed) << "input: \"" << c.text << "\"";
+        EXPECT_EQ(r.base, c.base) << "input: \"" << c.text << "\"";
+        EXPECT_EQ(r.text, taken) << "input: \"" << c.text << "\"";
+        // Through a buffer of one byte, the answer is the same.
+        int_result bytewise = scan_int_text(c.text, 1);
+        EXPECT_EQ(bytewise.value, r.value) << "input: \"" << c.text << "\" a byte at a time";
+        EXPECT_EQ(bytewise.consumed, r.consumed) << "input: \"" << c.text << "\" a byte at a time";
+        EXPECT_EQ(bytewise.base, r.base) << "input: \"" << c.text << "\" a byte at a time";
     }
 }
 
@@ -281,7 +289,8 @@ TEST(scan, texts_that_are_not_numbers)
     // ("1e" as 1), but an answer cut short is more likely a typing slip.
     const char *float_cases[] = {"abc", "-", "+", ".", "+.", "-.e1", "e5", "1e", "1e+", "1.5E-", "0x",
                                  "0xg", "0x.", "-0x", "0x1p", "0x1p-", "i", "in", "infin", "infinit",
-                                 "n", "na", "nan(", "nan(12", "nan(1 2)", "--1", "\x01"};
+                                 "n", "na", "nan(", "nan(12", "nan(1 2)", "--1", "\x01", "1e+:5",
+                                 "1e+:5           "};
     for (const char *text : float_cases)
         EXPECT_EQ(scan_float_text(text).status, scan_status::not_a_number) << "input: \"" << text << "\"";
     const char *int_cases[] = {"abc", "-", "+", "0x", "0xg", "-0X", ".5", "--1", "x1"};

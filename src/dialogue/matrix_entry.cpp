@@ -75,13 +75,14 @@ std::string byte_order_mark_note(const answer_text &text)
 }
 
 // A leading 0 reads the rest in octal, which surprises whoever typed 010 or
-// 08: say so, with what the answer read as.
-std::string octal_note(const answer_text &text, long long value)
+// 08: say so, with what the answer read as. A 0 alone is 0 in any base.
+std::string octal_note(const int_answer &answer)
 {
-    std::size_t at = text.length > 0 && (text.bytes[0] == '+' || text.bytes[0] == '-');
-    if (text.length < at + 2 || text.bytes[at] != '0' || text.bytes[at + 1] == 'x' || text.bytes[at + 1] == 'X')
+    const answer_text &text = answer.text;
+    std::size_t sign = text.length > 0 && (text.bytes[0] == '+' || text.bytes[0] == '-');
+    if (answer.base != 8 || text.length < sign + 2)
         return {};
-    return " (a leading 0 makes it octal: it reads as " + std::to_string(value) + ")";
+    return " (a leading 0 makes it octal: it reads as " + std::to_string(answer.value) + ")";
 }
 
 std::string dimension_failure(text_input &in, const dialogue_mode &mode, int_answer &answer)
@@ -98,7 +99,7 @@ std::string dimension_failure(text_input &in, const dialogue_mode &mode, int_ans
     if (!verdict)
         return {};
     take_rest_of_answer(in, answer.text, !mode.typed);
-    return "dimension: " + quoted(answer.text) + verdict + (answer.too_large ? "" : octal_note(answer.text, answer.value));
+    return "dimension: " + quoted(answer.text) + verdict + (answer.too_large ? "" : octal_note(answer));
 }
 
 void release_rows(float **rows, std::size_t count)

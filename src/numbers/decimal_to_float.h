@@ -1,0 +1,96 @@
+#ifndef ROW_EXTREMES_DECIMAL_TO_FLOAT_H
+#define ROW_EXTREMES_DECIMAL_TO_FLOAT_H
+
+// The fast conversion: a decimal of at most 19 significant digits to its
+// correctly rounded float, in a few operations, where that can be settled
+// without the full conversion.
+
+#include <cstdint>
+#include <cstring>
+
+#include "numbers/answer_grammar.h"
+#include "numbers/word_bytes.h"
+
+inline float with_sign(float magnitude, bool negative)
+{
+    // The sign goes in as a bit: a branch on it would mispredict half the time.
+    std::uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    bits |= static_cast<std::uint32_t>(negative) << 31;
+    std::memcpy(&magnitude, &bits, sizeof bits);
+    return magnitude;
+}
+
+// The powers of ten a float's decimal answer can need with up to 19 digits,
+// each the double nearest to it.
+constexpr int least_power_of_ten = -64;
+constexpr int greatest_power_of_ten = 38;
+constexpr double double_powers_of_ten[] = {
+    1e-64, 1e-63, 1e-62, 1e-61, 1e-60, 1e-59, 1e-58, 1e-57, 1e-56, 1e-55, 1e-54, 1e-53, 1e-52, 1e-51,
+    1e-50, 1e-49, 1e-48, 1e-47, 1e-46, 1e-45, 1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37,
+    1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23,
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,
+    1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25,
+    1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38
+};
+static_assert(sizeof double_powers_of_ten / sizeof double_powers_of_ten[0] ==
+                  greatest_power_of_ten - least_power_of_ten + 1,
+              "one power for each exponent");
+
+// Every integer up to 2^24, and the powers of ten up to 10^10, are floats.
+constexpr std::uint64_t exact_float_integer = std::uint64_t{1} << 24;
+constexpr long long exact_float_power = 10;
+constexpr float float_powers_of_ten[exact_float_power + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The bits of a double below a float's last bit, where the double lies in
+// the range of normal floats.
+constexpr int bits_below_float = 52 - 23;
+// How far, in units of its last bit, the double may lie from the exact
+// value: the significand, the power of ten and their product are each
+// rounded once, so at most about 3; the margin is generous.
+constexpr std::uint64_t double_error_margin = 16;
+
+// The value of a decimal that is not truncated, correctly rounded to a
+// float, as the C library would give it; false where that takes more than
+// this shortcut can settle. A double near enough to the exact value rounds
+// to the same float, unless the exact value is that near a halfway point
+// between two floats: that case, and results beyond the normal floats, are
+// left to the full conversion.
+ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, float &value)
+{
+    // Both the significand and the power of ten are exact floats: their
+    // quotient or product, rounded once, is the correctly rounded value.
+    long long scale = parts.exponent - parts.fraction;
+    if (parts.significand <= exact_float_integer &&
+        static_cast<unsigned long long>(scale + exact_float_power) <= 2 * exact_float_power) {
+        float significand = static_cast<float>(static_cast<std::int32_t>(parts.significand));
+        float magnitude = scale < 0 ? significand / float_powers_of_ten[-scale] : significand * float_powers_of_ten[scale];
+        value = with_sign(magnitude, parts.negative);
+        return true;
+    }
+    if (parts.significand == 0) {
+        value = with_sign(0.0f, parts.negative);
+        return true;
+    }
+    unsigned long long power = static_cast<unsigned long long>(parts.exponent - parts.fraction - least_power_of_ten);
+    if (power > greatest_power_of_ten - least_power_of_ten)
+        return false;
+    double d = static_cast<double>(parts.significand) * double_powers_of_ten[power];
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    // The biased exponents of the normal floats but the last binade, where
+    // the float could round up to infinity.
+    std::uint64_t binade = (bits >> 52) - (1023 - 126);
+    if (binade >= 126 + 127)
+        return false;
+    std::uint64_t below = bits & ((std::uint64_t{1} << bits_below_float) - 1);
+    std::uint64_t half = std::uint64_t{1} << (bits_below_float - 1);
+    if (below - (half - double_error_margin) <= 2 * double_error_margin)
+        return false;
+    value = with_sign(static_cast<float>(d), parts.negative);
+    return true;
+}
+
+#endif

@@ -1,0 +1,146 @@
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "float_bits.h"
+
+#include "numbers/answer_grammar.h"
+#include "numbers/full_conversion.h"
+
+namespace {
+
+// The mantissa parsed eight bytes at a time against the same rule a byte at a
+// time, for answers ending at every byte of the word, followed by every
+// kind of byte that can or cannot continue them.
+TEST(recognise_answer, words_and_bytes_agree)
+{
+    const char *answers[] = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
+                             "1.2.3", "12.345678", "0.0000001", "00", "0x1", "-0X.8p1", "1e5", "1e+", "inf",
+                             "nan", "-", "9999999.9", "123456789012", "12345678.9", "1234567.89",
+                             "-123.45678901234567", "1.234567890123456789", "0.000123457", ".12345678",
+                             "-.1234567", "00000000012", "1234567.", "12345678.", "1.2345678.9",
+                             "12345678901234567890123"};
+    const char *followers[] = {" ",         "\n",         "e3 ",       "E-2",       ".",        "x",
+                               "5",         ",",          "\0",        "e",         "e+02\n",   "e-0000007 ",
+                               "e12345678", "e+1234567x", "e-",        "e+x",       "E+-1",     "e0.5",
+                               "e+:5",      "e-5:"};
+    for (const char *answer : answers) {
+        for (const char *follower : followers) {
+            std::string text = std::string(answer) + follower + "        ";
+            for (bool final : {false, true}) {
+                answer_parts words = recognise_answer<true>(text.data(), text.data() + text.size(), final);
+                answer_parts bytes = recognise_answer<false>(text.data(), text.data() + text.size(), final);
+                std::string shown = std::string(answer) + follower;
+                ASSERT_EQ(words.form, bytes.form) << shown;
+                EXPECT_EQ(words.end, bytes.end) << shown;
+                EXPECT_EQ(words.negative, bytes.negative) << shown;
+                if (words.form == answer_form::decimal) {
+                    EXPECT_EQ(words.truncated, bytes.truncated) << shown;
+                    EXPECT_EQ(words.mantissa, bytes.mantissa) << shown;
+                    EXPECT_EQ(words.mantissa_end, bytes.mantissa_end) << shown;
+                    EXPECT_EQ(words.exponent, bytes.exponent) << shown;
+                    if (!words.truncated) {
+                        EXPECT_EQ(words.significand, bytes.significand) << shown;
+                        EXPECT_EQ(words.fraction, bytes.fraction) << shown;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// An answer cut in two ranges at any byte, its first part recognised and the
+// rest gone on with, is the answer recognised in one: the same form, end and
+// value.
+TEST(continue_answer, an_answer_in_two_ranges_is_the_answer_in_one)
+{
+    const char *answers[] = {"12345.678e-3", "-0.000000000000000000000000000001234567890123456789e+31",
+                             "1.000000059604644775390625000000000000000001", "123456789012345678901234567890",
+                             "0x1.fffffep+127", "-0x.000001P-100", "nan(abc_123)", "nan(abc", "1e+", "1e-x",
+                             "7.E", "0x1p", "1.5e00000000000000000000000000000000000000000003"};
+    const char *followers[] = {"", " ", "x", ".5", "e5"};
+    for (const char *answer : answers) {
+        for (const char *follower : followers) {
+            std::string text = std::string(answer) + follower;
+            const char *begin = text.data();
+            const char *end = begin + text.size();
+            answer_parts whole = recognise_answer<false>(begin, end, true);
+            for (std::size_t cut = 1; cut < text.size(); ++cut) {
+                answer_parts first = recognise_answer<false>(begin, begin + cut, false);
+                if (first.form != answer_form::unfinished || first.phase == answer_phase::head)
+                    continue;
+                answer_progress progress;
+                start_progress(progress, first, begin + cut);
+                const char *p = begin + cut;
+                answer_form form = continue_answer(progress, p, end, true);
+                std::string shown = text + " cut after " + std::to_string(cut);
+                ASSERT_EQ(form, whole.form) << shown;
+                EXPECT_EQ(p, whole.end) << shown;
+                if (form != answer_form::not_a_number) {
+                    EXPECT_EQ(bits_of(progress_to_float(progress)), bits_of(parts_to_float(whole))) << shown;
+                }
+            }
+        }
+    }
+}
+
+struct dimension_case {
+    const char *text;
+    answer_form form;
+    std::uint64_t magnitude;
+    bool negative;
+    int base;
+    // Where the answer ends, or the first byte it could not take.
+    std::size_t end;
+};
+
+// The dimension's grammar on ranges alone, whole and cut in two at every
+// byte: a range that ends inside the answer leaves it unfinished, to go on
+// with at the next.
+TEST(recognise_dimension, whole_and_in_two_ranges)
+{
+    const dimension_case cases[] = {
+        {"7", answer_form::integer, 7, false, 10, 1},
+        {"+42,", answer_form::integer, 42, false, 10, 3},
+        {"-0x1F ", answer_form::integer, 31, true, 16, 5},
+        {"0X", answer_form::not_a_number, 0, false, 16, 2},
+        {"0xg", answer_form::not_a_number, 0, false, 16, 2},
+        {"0", answer_form::integer, 0, false, 8, 1},
+        {"08", answer_form::integer, 0, false, 8, 1},
+        {"0777", answer_form::integer, 511, false, 8, 4},
+        {"-", answer_form::not_a_number, 0, true, 10, 1},
+        {"+-1", answer_form::not_a_number, 0, false, 10, 1},
+        {".5", answer_form::not_a_number, 0, false, 10, 0},
+        {"x1", answer_form::not_a_number, 0, false, 10, 0},
+        {"99999999999999999999", answer_form::integer, dimension_saturation, false, 10, 20},
+    };
+    for (const dimension_case &c : cases) {
+        const char *begin = c.text;
+        const char *end = begin + std::strlen(c.text);
+        for (std::size_t cut = 0; begin + cut <= end; ++cut) {
+            dimension_parts parts = start_dimension();
+            const char *p = begin;
+            recognise_dimension(parts, p, begin + cut, false);
+            std::string shown = std::string(c.text) + " cut after " + std::to_string(cut);
+            if (parts.form == answer_form::unfinished) {
+                EXPECT_EQ(p, begin + cut) << shown;
+                recognise_dimension(parts, p, end, true);
+            }
+            ASSERT_EQ(parts.form, c.form) << shown;
+            EXPECT_EQ(static_cast<std::size_t>(p - begin), c.end) << shown;
+            EXPECT_EQ(parts.base, c.base) << shown;
+            if (c.form == answer_form::integer) {
+                EXPECT_EQ(parts.negative, c.negative) << shown;
+                EXPECT_GE(parts.magnitude, c.magnitude) << shown;
+                EXPECT_EQ(parts.magnitude >= dimension_saturation, c.magnitude >= dimension_saturation) << shown;
+                if (c.magnitude < dimension_saturation) {
+                    EXPECT_EQ(parts.magnitude, c.magnitude) << shown;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
