@@ -122,6 +122,8 @@ TEST(format_fixed1_fields, each_field_as_format_fixed1_writes_it)
         std::vector<char> out(count * fixed1_field_room(6));
         char *end = format_fixed1_fields(out.data(), values.data(), count, 6);
         EXPECT_EQ(std::string(out.data(), end), expected) << "count " << count;
+        end = format_fixed1_fields_plain(out.data(), values.data(), count, 6);
+        EXPECT_EQ(std::string(out.data(), end), expected) << "count " << count << ", plain";
     }
 }
 
@@ -145,14 +147,16 @@ TEST(format_fixed1_fields, small_magnitudes_by_their_tenths_agree_with_c_library
                         std::numeric_limits<float>::quiet_NaN(), 0x1p60f, -0x1p80f, 1e30f, 3e38f})
         values.push_back(value);
     std::vector<char> out(values.size() * fixed1_field_room(6));
-    std::string got(out.data(), format_fixed1_fields(out.data(), values.data(), values.size(), 6));
-    std::size_t at = 0;
-    for (float value : values) {
-        std::string field = c_library(value, 6) + " ";
-        ASSERT_EQ(got.substr(at, field.size()), field) << "value " << value;
-        at += field.size();
+    for (auto *format : {format_fixed1_fields, format_fixed1_fields_plain}) {
+        std::string got(out.data(), format(out.data(), values.data(), values.size(), 6));
+        std::size_t at = 0;
+        for (float value : values) {
+            std::string field = c_library(value, 6) + " ";
+            ASSERT_EQ(got.substr(at, field.size()), field) << "value " << value;
+            at += field.size();
+        }
+        EXPECT_EQ(at, got.size());
     }
-    EXPECT_EQ(at, got.size());
 }
 
 // Minutes of work on every core: compiled always, run where the build asks

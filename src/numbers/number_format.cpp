@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(ROW_EXTREMES_SSE2)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The four decimal digits of each value below 10^4 as byte values 0 to 9,
@@ -209,21 +213,25 @@ std::size_t format_fixed1(char *out, float value, int width)
 namespace {
 
 // The echo's field, "%6.1f ", of a value below 1000 in magnitude, found by
-// its tenths: its six characters and the space, as one word, first byte
-// lowest. The eighth byte, which the next field covers, says where a minus
-// sign goes: the space just before the digits. 80 KB, made by the compiler.
+// its tenths, the negative ones after the positive: its six characters and
+// the space, as one word, first byte lowest, of which the eighth byte is
+// covered by the next field. 160 KB, made by the compiler.
 constexpr int small_field_width = 6;
 constexpr std::uint32_t small_field_tenths = 10000;
+// Where the negative fields start, and the key of a value that has none.
+constexpr std::uint32_t negative_fields = small_field_tenths;
+constexpr std::uint32_t no_small_field = 2 * small_field_tenths;
 
 struct small_field_table {
-    std::uint64_t fields[small_field_tenths];
+    std::uint64_t fields[2 * small_field_tenths];
 };
 
 constexpr small_field_table make_small_field_table()
 {
     small_field_table table{};
-    for (std::uint32_t tenths = 0; tenths < small_field_tenths; ++tenths) {
-        char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', 0};
+    for (std::uint32_t key = 0; key < 2 * small_field_tenths; ++key) {
+        char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        std::uint32_t tenths = key % small_field_tenths;
         std::uint32_t whole = tenths / 10;
         int at = small_field_width - 1;
         text[at--] = static_cast<char>('0' + tenths % 10);
@@ -232,11 +240,12 @@ constexpr small_field_table make_small_field_table()
             text[at--] = static_cast<char>('0' + whole % 10);
             whole /= 10;
         } while (whole);
-        text[7] = static_cast<char>(at);
+        if (key >= negative_fields)
+            text[at] = '-';
         std::uint64_t word = 0;
         for (int k = 0; k < 8; ++k)
             word |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
-        table.fields[tenths] = word;
+        table.fields[key] = word;
     }
     return table;
 }
@@ -247,43 +256,117 @@ constexpr small_field_table small_fields = make_small_field_table();
 // 10000 when it rounds up to 1000.0.
 constexpr std::uint32_t thousand_bits = 0x447a0000;
 
-// Writes the field of a value whose tenths the table holds, as one word.
-inline void put_small_field(char *out, std::uint32_t tenths, std::uint32_t negative)
+// The tenths of the value, as tenths_of_small makes them (of no use from
+// 2^23 on, but made for any value), and the key of its field in the table,
+// or no_small_field.
+struct field_key {
+    std::uint32_t tenths;
+    std::uint32_t key;
+};
+
+inline field_key small_field_key(float value)
 {
-    std::uint64_t field = small_fields.fields[tenths];
-    field += std::uint64_t{negative} * (std::uint64_t{'-' - ' '} << (8 * (field >> 56)));
-    store_word(out, field);
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::uint32_t tenths = static_cast<std::uint32_t>(tenths_of_small(value));
+    bool small = (bits & 0x7fffffff) < thousand_bits && tenths < small_field_tenths;
+    return {tenths, small ? tenths + (bits >> 31) * negative_fields : no_small_field};
+}
+
+// The tenths and keys of count values, count a multiple of 4, as
+// small_field_key makes each: the same steps, four values at a time.
+#if defined(ROW_EXTREMES_SSE2)
+void small_field_keys_sse2(const float *values, std::uint32_t *tenths_out, std::uint32_t *keys, std::size_t count)
+{
+    const __m128i thousand = _mm_set1_epi32(static_cast<int>(thousand_bits));
+    const __m128i magnitude_bits = _mm_set1_epi32(0x7fffffff);
+    const __m128d ten = _mm_set1_pd(10.0);
+    const __m128d two_52 = _mm_set1_pd(4503599627370496.0);
+    const __m128i tenths_limit = _mm_set1_epi32(static_cast<int>(small_field_tenths));
+    const __m128i none = _mm_set1_epi32(static_cast<int>(no_small_field));
+    for (std::size_t k = 0; k < count; k += 4) {
+        __m128i bits = _mm_castps_si128(_mm_loadu_ps(values + k));
+        __m128 magnitude = _mm_castsi128_ps(_mm_and_si128(bits, magnitude_bits));
+        __m128d low = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(magnitude), ten), two_52);
+        __m128d high = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(magnitude, magnitude)), ten), two_52);
+        // The tenths are the low halves of the doubles' fraction bits.
+        __m128i tenths = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
+        // As integers, the bits of positive floats order as the floats do,
+        // NaN above infinity; the tenths of small values are far below 2^31.
+        __m128i small = _mm_and_si128(_mm_cmplt_epi32(_mm_castps_si128(magnitude), thousand),
+                                      _mm_cmplt_epi32(tenths, tenths_limit));
+        __m128i key = _mm_add_epi32(tenths, _mm_and_si128(_mm_srai_epi32(bits, 31), tenths_limit));
+        key = _mm_or_si128(_mm_and_si128(small, key), _mm_andnot_si128(small, none));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(tenths_out + k), tenths);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(keys + k), key);
+    }
+}
+#endif
+
+// Any other field, and its space, out of the loop of the small ones, whose
+// registers it would take otherwise.
+ROW_EXTREMES_ALWAYS_INLINE char *put_field(char *out, float value, std::uint64_t tenths, int width)
+{
+    std::uint64_t digits = eight_digits(tenths < 100000000 ? static_cast<std::uint32_t>(tenths) : 0);
+    out += fixed1_at(out, digits, value, width);
+    *out++ = ' ';
+    return out;
+}
+
+template <bool vector_keys>
+char *put_fields(char *out, const float *values, std::size_t count, int width)
+{
+    // The keys and tenths of many values are made before any field is
+    // written, several at once.
+    constexpr std::size_t batch = 64;
+    std::uint32_t keys[batch];
+    std::uint32_t tenths[batch];
+    for (std::size_t first = 0; first < count; first += batch) {
+        std::size_t in_batch = count - first < batch ? count - first : batch;
+        const float *batch_values = values + first;
+        std::size_t k = 0;
+#if defined(ROW_EXTREMES_SSE2)
+        if (vector_keys) {
+            k = in_batch - in_batch % 4;
+            small_field_keys_sse2(batch_values, tenths, keys, k);
+        }
+#endif
+        for (; k < in_batch; ++k) {
+            field_key found = small_field_key(batch_values[k]);
+            tenths[k] = found.tenths;
+            keys[k] = found.key;
+        }
+        if (width != small_field_width) {
+            for (k = 0; k < in_batch; ++k)
+                keys[k] = no_small_field;
+        }
+        for (k = 0; k < in_batch; ++k) {
+            if (keys[k] < no_small_field) {
+                store_word(out, small_fields.fields[keys[k]]);
+                out += small_field_width + 1;
+            } else {
+                out = put_field(out, batch_values[k], tenths[k], width);
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
 
 char *format_fixed1_fields(char *out, const float *values, std::size_t count, int width)
 {
-    // The tenths of many values are made before any is written: each takes
-    // a chain of conversions, and without the stores between them many more
-    // overlap.
-    constexpr std::size_t batch = 64;
-    std::uint64_t tenths[batch];
-    for (std::size_t first = 0; first < count; first += batch) {
-        std::size_t in_batch = count - first < batch ? count - first : batch;
-        const float *batch_values = values + first;
-        for (std::size_t k = 0; k < in_batch; ++k)
-            tenths[k] = tenths_of_small(batch_values[k]);
-        for (std::size_t k = 0; k < in_batch; ++k) {
-            float value = batch_values[k];
-            std::uint32_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            if (width == small_field_width && (bits & 0x7fffffff) < thousand_bits && tenths[k] < small_field_tenths) {
-                put_small_field(out, static_cast<std::uint32_t>(tenths[k]), bits >> 31);
-                out += small_field_width + 1;
-                continue;
-            }
-            std::uint64_t digits = eight_digits(tenths[k] < 100000000 ? static_cast<std::uint32_t>(tenths[k]) : 0);
-            out += fixed1_at(out, digits, value, width);
-            *out++ = ' ';
-        }
-    }
-    return out;
+#if defined(ROW_EXTREMES_SSE2)
+    return put_fields<true>(out, values, count, width);
+#else
+    return put_fields<false>(out, values, count, width);
+#endif
+}
+
+char *format_fixed1_fields_plain(char *out, const float *values, std::size_t count, int width)
+{
+    return put_fields<false>(out, values, count, width);
 }
 
 std::size_t format_int(char *out, long long value)

@@ -19,6 +19,13 @@
 #define ROW_EXTREMES_ALWAYS_INLINE inline
 #endif
 
+// SSE2, which every x86-64 has and the 32-bit x86 build asks for, where the
+// compiler's intrinsics come with it; other machines and compilers take the
+// plain twin of each vector step.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define ROW_EXTREMES_SSE2 1
+#endif
+
 constexpr std::uint64_t every_byte(unsigned char b)
 {
     return 0x0101010101010101ULL * b;
