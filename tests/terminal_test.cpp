@@ -43,10 +43,12 @@ constexpr int timeout_ms = 15000;
 
 // A filter can hand a process's system calls to the test where the system
 // lets the test answer them with "go on".
-#if defined(SECCOMP_USER_NOTIF_FLAG_CONTINUE) && (defined(__x86_64__) || defined(__aarch64__))
+#if defined(SECCOMP_USER_NOTIF_FLAG_CONTINUE) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
 #define ROW_EXTREMES_TESTS_HELD_CALLS 1
-#ifdef __x86_64__
+#if defined(__x86_64__)
 constexpr std::uint32_t native_audit_arch = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+constexpr std::uint32_t native_audit_arch = AUDIT_ARCH_I386;
 #else
 constexpr std::uint32_t native_audit_arch = AUDIT_ARCH_AARCH64;
 #endif
