@@ -22,7 +22,7 @@ int end_run(text_streams &io, const std::string &failure)
         report_failure(io, write_failure(io.out));
         status = 1;
     }
-    // Output into a pipe is not on the console, and a pager there reads the same keys.
+    // Output into a pipe is not on the console, and a pager reading it takes its keys here too.
     if (!standard_output_is_pipe())
         wait_for_key();
     return status;
