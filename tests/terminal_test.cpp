@@ -24,6 +24,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
@@ -43,10 +44,12 @@ constexpr int timeout_ms = 15000;
 
 // A filter can hand a process's system calls to the test where the system
 // lets the test answer them with "go on".
-#if defined(SECCOMP_USER_NOTIF_FLAG_CONTINUE) && (defined(__x86_64__) || defined(__aarch64__))
+#if defined(SECCOMP_USER_NOTIF_FLAG_CONTINUE) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
 #define ROW_EXTREMES_TESTS_HELD_CALLS 1
-#ifdef __x86_64__
+#if defined(__x86_64__)
 constexpr std::uint32_t native_audit_arch = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+constexpr std::uint32_t native_audit_arch = AUDIT_ARCH_I386;
 #else
 constexpr std::uint32_t native_audit_arch = AUDIT_ARCH_AARCH64;
 #endif
@@ -242,6 +245,63 @@ TEST_F(terminal_program, a_pager_after_the_program_gets_the_keys_and_leaves_the_
         expect_settings_restored();
     }
 }
+
+// With a terminal there, the pause comes unless the output goes into a
+// pipe; scripts that write the output to a file rely on it.
+struct output_case {
+    const char *name;
+    bool pipe;
+};
+
+void PrintTo(const output_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class terminal_output_kinds : public terminal_program, public ::testing::WithParamInterface<output_case> {};
+
+TEST_P(terminal_output_kinds, the_pause_comes_unless_the_output_goes_into_a_pipe)
+{
+    std::string path =
+        ::testing::TempDir() + "row_extremes_output_" + GetParam().name + "_" + std::to_string(getpid());
+    unlink(path.c_str());
+    int reader = -1;
+    if (GetParam().pipe) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+    } else {
+        int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(file, 0);
+        close(file);
+    }
+    pty_options options;
+    options.piped = "1 5\n";
+    options.output_path = path;
+    ASSERT_TRUE(pty_session::start(options));
+    if (GetParam().pipe) {
+        ASSERT_TRUE(wait_exit());
+    } else {
+        ASSERT_TRUE(waiting_for_key());
+        ASSERT_TRUE(still_running(300));
+        EXPECT_TRUE(type("k"));
+        ASSERT_TRUE(wait_exit());
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_settings_restored();
+    if (reader >= 0)
+        close(reader);
+    unlink(path.c_str());
+}
+
+const output_case output_cases[] = {
+    {"regular_file", false},
+    {"pipe", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(terminal, terminal_output_kinds, ::testing::ValuesIn(output_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(terminal_program, bad_input_is_shown_and_the_pause_still_comes)
 {
