@@ -24,7 +24,7 @@ elseif(CPACK_GENERATOR STREQUAL "TGZ")
         ${CPACK_ROW_EXTREMES_BINARY_DIR} row_extremes licence /)
 endif()
 if(CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
-    # Unpacked, an archive makes one folder named as itself. Installed into
+    # Unpacked, an archive makes one folder named after it. Installed into
     # that folder, the archive lists it too, where the top folder that cpack
     # adds to each path has no entry of its own.
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
