@@ -130,8 +130,8 @@ TEST(format_fixed1_fields, each_field_as_format_fixed1_writes_it)
 // The echo's fields of magnitudes below 1000 come from a table by their
 // tenths: every tenth, the values just beside it and beside each halfway
 // point between tenths, of both signs, up to where the table ends, as
-// printf writes them.
-TEST(format_fixed1_fields, small_magnitudes_by_their_tenths_agree_with_c_library)
+// printf writes them; and those up to 10^7 from their digits in two parts.
+TEST(format_fixed1_fields, magnitudes_below_ten_million_by_their_tenths_agree_with_c_library)
 {
     std::vector<float> values;
     for (int tenths = 0; tenths <= 10001; ++tenths)
@@ -140,6 +140,21 @@ TEST(format_fixed1_fields, small_magnitudes_by_their_tenths_agree_with_c_library
                 values.push_back(value);
                 values.push_back(-value);
             }
+    // From 1000 to 10^7 the field is made of the leading digits and the
+    // last four: every count of leading digits, around each boundary.
+    std::mt19937 random(20261223);
+    for (float boundary : {1000.0f, 10000.0f, 100000.0f, 1000000.0f, 8388608.0f, 10000000.0f}) {
+        for (float near : {boundary - 0.05f, boundary, boundary + 0.05f})
+            for (float value : {std::nextafter(near, 0.0f), near, std::nextafter(near, 1e30f)}) {
+                values.push_back(value);
+                values.push_back(-value);
+            }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        float value = std::exp2(std::uniform_real_distribution<float>(9.9f, 23.3f)(random));
+        values.push_back(i % 2 ? -value : value);
+        values.push_back(std::round(value));
+    }
     // And what lies beyond the table but could look small to it: whatever
     // tenths it computes for them are not theirs.
     const float inf = std::numeric_limits<float>::infinity();

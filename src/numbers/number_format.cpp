@@ -314,6 +314,39 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_field(char *out, float value, std::uint64_t
     return out;
 }
 
+// The bits of 1e7f: the tenths of a magnitude below it are below 10^8.
+constexpr std::uint32_t ten_million_bits = 0x4b189680;
+
+bool below_ten_million(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x7fffffff) < ten_million_bits;
+}
+
+// The echo's field of a value from 1000 to 10^7 in magnitude, whose tenths
+// are at least 10000 and below 10^8: the sign, the digits of tenths / 10^4
+// with no leading zero, then always "ddd.d" and the space. It is six
+// characters or more, so it needs no padding. Three stores.
+ROW_EXTREMES_ALWAYS_INLINE char *put_wide_echo_field(char *out, std::uint32_t tenths, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::uint32_t high = tenths / 10000;
+    std::uint64_t lead = four_digits.digits[high];
+    std::uint64_t low = four_digits.digits[tenths - high * 10000];
+    // At least one digit leads: the bit set in byte 3 caps the zeros.
+    int zeros = lowest_set_byte(lead | (std::uint64_t{1} << 24));
+    std::uint64_t tail = ((low & 0xffffff) | (low & 0xff000000) << 8) + every_byte('0');
+    tail = (tail & 0x000000ff00ffffffULL) | (std::uint64_t{'.'} << 24) | (std::uint64_t{' '} << 40);
+    *out = '-';
+    out += bits >> 31;
+    store_word(out, (lead + 0x30303030) >> (8 * zeros));
+    out += 4 - zeros;
+    store_word(out, tail);
+    return out + 6;
+}
+
 template <bool vector_keys>
 char *put_fields(char *out, const float *values, std::size_t count, int width)
 {
@@ -345,6 +378,8 @@ char *put_fields(char *out, const float *values, std::size_t count, int width)
             if (keys[k] < no_small_field) {
                 store_word(out, small_fields.fields[keys[k]]);
                 out += small_field_width + 1;
+            } else if (width == small_field_width && below_ten_million(batch_values[k])) {
+                out = put_wide_echo_field(out, tenths[k], batch_values[k]);
             } else {
                 out = put_field(out, batch_values[k], tenths[k], width);
             }
