@@ -324,6 +324,29 @@ bool below_ten_million(float value)
     return (bits & 0x7fffffff) < ten_million_bits;
 }
 
+// The last four digits of a field from 1000 on, "ddd.d ", by the tenths
+// below 10^4, each as a word, first byte lowest: 80 KB, made by the compiler.
+struct tail_field_table {
+    std::uint64_t tails[small_field_tenths];
+};
+
+constexpr tail_field_table make_tail_field_table()
+{
+    tail_field_table table{};
+    for (std::uint32_t tenths = 0; tenths < small_field_tenths; ++tenths) {
+        const char text[6] = {static_cast<char>('0' + tenths / 1000), static_cast<char>('0' + tenths / 100 % 10),
+                              static_cast<char>('0' + tenths / 10 % 10), '.', static_cast<char>('0' + tenths % 10),
+                              ' '};
+        std::uint64_t word = 0;
+        for (int k = 0; k < 6; ++k)
+            word |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+        table.tails[tenths] = word;
+    }
+    return table;
+}
+
+constexpr tail_field_table tail_fields = make_tail_field_table();
+
 // The echo's field of a value from 1000 to 10^7 in magnitude, whose tenths
 // are at least 10000 and below 10^8: the sign, the digits of tenths / 10^4
 // with no leading zero, then always "ddd.d" and the space. It is six
@@ -334,16 +357,13 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_wide_echo_field(char *out, std::uint32_t te
     std::memcpy(&bits, &value, sizeof bits);
     std::uint32_t high = tenths / 10000;
     std::uint64_t lead = four_digits.digits[high];
-    std::uint64_t low = four_digits.digits[tenths - high * 10000];
     // At least one digit leads: the bit set in byte 3 caps the zeros.
     int zeros = lowest_set_byte(lead | (std::uint64_t{1} << 24));
-    std::uint64_t tail = ((low & 0xffffff) | (low & 0xff000000) << 8) + every_byte('0');
-    tail = (tail & 0x000000ff00ffffffULL) | (std::uint64_t{'.'} << 24) | (std::uint64_t{' '} << 40);
     *out = '-';
     out += bits >> 31;
     store_word(out, (lead + 0x30303030) >> (8 * zeros));
     out += 4 - zeros;
-    store_word(out, tail);
+    store_word(out, tail_fields.tails[tenths - high * 10000]);
     return out + 6;
 }
 
