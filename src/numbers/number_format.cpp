@@ -212,6 +212,16 @@ std::size_t format_fixed1(char *out, float value, int width)
 
 namespace {
 
+// The first count bytes of text as a word, the first byte lowest, as
+// store_word writes it back: for the tables the compiler makes.
+constexpr std::uint64_t word_of_text(const char *text, int count)
+{
+    std::uint64_t word = 0;
+    for (int k = 0; k < count; ++k)
+        word |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+    return word;
+}
+
 // The echo's field, "%6.1f ", of a value below 1000 in magnitude, found by
 // its tenths, the negative ones after the positive: its six characters and
 // the space, as one word, first byte lowest, of which the eighth byte is
@@ -242,10 +252,7 @@ constexpr small_field_table make_small_field_table()
         } while (whole);
         if (key >= negative_fields)
             text[at] = '-';
-        std::uint64_t word = 0;
-        for (int k = 0; k < 8; ++k)
-            word |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
-        table.fields[key] = word;
+        table.fields[key] = word_of_text(text, 8);
     }
     return table;
 }
@@ -337,10 +344,7 @@ constexpr tail_field_table make_tail_field_table()
         const char text[6] = {static_cast<char>('0' + tenths / 1000), static_cast<char>('0' + tenths / 100 % 10),
                               static_cast<char>('0' + tenths / 10 % 10), '.', static_cast<char>('0' + tenths % 10),
                               ' '};
-        std::uint64_t word = 0;
-        for (int k = 0; k < 6; ++k)
-            word |= std::uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
-        table.tails[tenths] = word;
+        table.tails[tenths] = word_of_text(text, 6);
     }
     return table;
 }
