@@ -257,6 +257,9 @@ constexpr small_field_table make_small_field_table()
     return table;
 }
 
+// A second way to write digits, for the echo alone, which pays for itself:
+// 33.6 fewer instructions per element for fixed decimals at n = 1000
+// (callgrind), where the values of four shapes of six lie below 1000.
 constexpr small_field_table small_fields = make_small_field_table();
 
 // The bits of 1000.0f: a magnitude below it has its tenths in the table, or
@@ -349,6 +352,8 @@ constexpr tail_field_table make_tail_field_table()
     return table;
 }
 
+// And a third, measured too: 11 fewer instructions per element for
+// integers at n = 1000 than the last four digits made from four_digits.
 constexpr tail_field_table tail_fields = make_tail_field_table();
 
 // The echo's field of a value from 1000 to 10^7 in magnitude, whose tenths
