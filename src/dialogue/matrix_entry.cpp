@@ -128,18 +128,18 @@ bool allocate_matrix(square_matrix &matrix, std::int32_t dimension)
     matrix.rows = static_cast<float **>(std::malloc(n * sizeof(float *)));
     if (!matrix.rows)
         return false;
-    prepare_heap_for_rows(n * n * sizeof(float));
+    heap_growth growth = prepare_heap_for_rows(n, n * sizeof(float));
     for (std::size_t i = 0; i < n; ++i) {
         matrix.rows[i] = static_cast<float *>(std::malloc(n * sizeof(float)));
         if (!matrix.rows[i]) {
-            heap_rows_taken();
+            heap_rows_taken(growth);
             release_rows(matrix.rows, i);
             matrix.rows = nullptr;
             return false;
         }
-        heap_row_taken();
+        heap_row_taken(growth);
     }
-    heap_rows_taken();
+    heap_rows_taken(growth);
     matrix.dimension = dimension;
     return true;
 }
