@@ -106,24 +106,32 @@ TEST(format_fixed1, random_bit_patterns_agree_with_c_library)
 
 // A row of fields, the echo's one way to write: each field as
 // format_fixed1 writes it alone, then a space, over counts on both sides of
-// the formatter's batches, with values of both of its ways mixed.
+// the formatter's batches, with values of both of its ways mixed, and with
+// small values alone, which take a batch's fields from the table at once.
 TEST(format_fixed1_fields, each_field_as_format_fixed1_writes_it)
 {
     std::mt19937 random(20261222);
-    for (std::size_t count : {1, 63, 64, 65, 127, 128, 200}) {
-        std::vector<float> values(count);
-        std::string expected;
-        for (float &value : values) {
-            value = from_bits(random());
-            if (random() % 2)
-                value = std::fmod(value, 100000.0f);
-            expected += ours(value, 6) + " ";
+    for (bool small_only : {false, true}) {
+        for (std::size_t count : {1, 3, 4, 5, 63, 64, 65, 127, 128, 200}) {
+            std::vector<float> values(count);
+            std::string expected;
+            for (float &value : values) {
+                if (small_only) {
+                    value = std::uniform_real_distribution<float>(-999.9f, 999.9f)(random);
+                } else {
+                    value = from_bits(random());
+                    if (random() % 2)
+                        value = std::fmod(value, 100000.0f);
+                }
+                expected += ours(value, 6) + " ";
+            }
+            std::vector<char> out(count * fixed1_field_room(6));
+            char *end = format_fixed1_fields(out.data(), values.data(), count, 6);
+            EXPECT_EQ(std::string(out.data(), end), expected) << "count " << count << (small_only ? ", small" : "");
+            end = format_fixed1_fields_plain(out.data(), values.data(), count, 6);
+            EXPECT_EQ(std::string(out.data(), end), expected)
+                << "count " << count << (small_only ? ", small" : "") << ", plain";
         }
-        std::vector<char> out(count * fixed1_field_room(6));
-        char *end = format_fixed1_fields(out.data(), values.data(), count, 6);
-        EXPECT_EQ(std::string(out.data(), end), expected) << "count " << count;
-        end = format_fixed1_fields_plain(out.data(), values.data(), count, 6);
-        EXPECT_EQ(std::string(out.data(), end), expected) << "count " << count << ", plain";
     }
 }
 
