@@ -5,7 +5,9 @@
 // strtof makes of the same text, and must format as snprintf formats it.
 // Wherever the fast path takes an answer from the buffer, the full scan of
 // the same bytes must give the same float and end at the same byte; and the
-// recogniser must find the same answer taking words as taking bytes.
+// recogniser must find the same answer taking words as taking bytes, and
+// its short form the same where it takes one; a run of short decimals must
+// read as the answers one by one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +63,19 @@ void compare_words_with_bytes(const std::uint8_t *data, std::size_t size, std::s
                    (w.truncated || (w.significand == b.significand && w.fraction == b.fraction));
         if (same && w.form == answer_form::unfinished)
             same = w.phase == b.phase;
+        // The short form takes what the byte form takes as a decimal with no
+        // exponent, of a mantissa of at most seven bytes ended by white space,
+        // and only that, as the same number.
+        if (same && final && end - p >= 10) {
+            short_decimal s = recognise_short_decimal(p);
+            bool short_one = b.form == answer_form::decimal && b.mantissa_end == b.end &&
+                             b.mantissa_end - b.mantissa <= 7 && b.end < end &&
+                             is_space(static_cast<unsigned char>(*b.end));
+            same = (s.length != 0) == short_one;
+            if (same && short_one)
+                same = p + s.length == b.end && s.negative == b.negative && s.significand == b.significand &&
+                       s.fraction == b.fraction;
+        }
         if (!same) {
             std::fprintf(stderr, "words and bytes differ on \"%.*s\"\n", static_cast<int>(end - p), p);
             std::abort();
@@ -156,6 +171,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::size_t tiny = 1 + data[0] % 16;
     std::vector<answer> whole = scan_all(data + 1, size - 1, 1 << 16, true);
     std::vector<answer> pieces = scan_all(data + 1, size - 1, tiny, false);
+    // A run of short decimals after the dimension is the answers read one by
+    // one: the same floats, ending at the same byte.
+    if (whole[0].status == scan_status::ok) {
+        const char *text = reinterpret_cast<const char *>(data + 1);
+        std::vector<float> row(4000);
+        short_decimal_run run = scan_short_decimals(text + whole[0].end, text + size - 1, row.data(),
+                                                    row.data() + row.size());
+        std::size_t taken = static_cast<std::size_t>(run.element - row.data());
+        bool same = taken < whole.size() && run.p == text + whole[taken].end;
+        for (std::size_t i = 0; same && i < taken; ++i) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &row[i], sizeof bits);
+            same = whole[1 + i].status == scan_status::ok && whole[1 + i].bits == bits;
+        }
+        if (!same) {
+            std::fprintf(stderr, "the run of short decimals took %zu answers, unlike the scan one by one\n", taken);
+            std::abort();
+        }
+    }
     if (whole.size() != pieces.size())
         std::abort();
     for (std::size_t i = 0; i < whole.size(); ++i)

@@ -51,6 +51,41 @@ TEST(recognise_answer, words_and_bytes_agree)
     }
 }
 
+// The short form against the byte form, over the same answers and
+// followers: what it takes, the byte form takes as the same decimal, and it
+// takes the answers it is for: a mantissa of at most seven bytes, ended by
+// white space.
+TEST(recognise_short_decimal, takes_what_bytes_take_and_no_more)
+{
+    const char *answers[] = {"7", "-7", "+0", "-0", "1234567", "12345678", "-1.5", "1.", ".5", "-.5", "+.", ".",
+                             "-", "+", "1.2.3", "123.4567", "123456.7", "1234567.", "-.123456", ".1234567",
+                             "0.0000001", "00", "0x1", "1e5", "inf", "nan", "-12.345", "999999.9", "9999999"};
+    const char *followers[] = {" ", "\n", "\t", "\r\n", "\v", "\f", "", "x", ".", "5", ",", "e3 "};
+    for (const char *answer : answers) {
+        for (const char *follower : followers) {
+            std::string text = std::string(answer) + follower + "          ";
+            std::string shown = std::string(answer) + follower;
+            short_decimal found = recognise_short_decimal(text.data());
+            answer_parts bytes = recognise_answer<false>(text.data(), text.data() + text.size(), true);
+            // As the byte form finds it: a decimal with no exponent, whose
+            // mantissa takes at most seven bytes, then white space.
+            bool short_one = bytes.form == answer_form::decimal && bytes.mantissa_end == bytes.end &&
+                             bytes.mantissa_end - bytes.mantissa <= 7 &&
+                             is_space(static_cast<unsigned char>(*bytes.end));
+            EXPECT_EQ(found.length != 0, short_one) << shown;
+            if (found.length == 0)
+                continue;
+            ASSERT_EQ(bytes.form, answer_form::decimal) << shown;
+            EXPECT_EQ(text.data() + found.length, bytes.end) << shown;
+            EXPECT_EQ(found.negative, bytes.negative) << shown;
+            EXPECT_FALSE(bytes.truncated) << shown;
+            EXPECT_EQ(bytes.exponent, 0) << shown;
+            EXPECT_EQ(found.significand, bytes.significand) << shown;
+            EXPECT_EQ(found.fraction, bytes.fraction) << shown;
+        }
+    }
+}
+
 // An answer cut in two ranges at any byte, its first part recognised and the
 // rest gone on with, is the answer recognised in one: the same form, end and
 // value.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,39 @@ TEST(enter_matrix, dimension_answers)
         EXPECT_EQ(run.entry.matrix.rows[0][0], c.first) << "input: " << c.input;
     }
     EXPECT_EQ(enter("1 9").output, "Razmernost matricy A(1,1)=");
+}
+
+// Runs of short decimals, the usual answers, go a way of their own; every
+// other answer amid them, one alone or several in a row, and any white
+// space between them, must read as it reads anywhere, row after row.
+TEST(enter_matrix, short_decimals_and_others_amid_them_read_as_written)
+{
+    const char *short_ones[] = {"1.5", "-2.25", "7", "+0.125", "-0", "999999.9", ".5", "3."};
+    const char *others[] = {"12345678.5", "1e5", "-0x1p-2", "inf", "1.23456789e+02", "0.000123457", "16777217",
+                            "1234567.0"};
+    const char *separators[] = {" ", "\n", "\r\n", "\t ", "   "};
+    const int n = 7;
+    for (const char *separator : separators) {
+        for (std::size_t in_a_row : {1, 2, 3}) {
+            std::string input = std::to_string(n);
+            std::vector<std::string> answers;
+            for (int k = 0; k < n * n; ++k) {
+                // Others in runs of in_a_row, every fifth answer on.
+                bool other = k % 5 < static_cast<int>(in_a_row) && k % 5 != 4;
+                answers.push_back(other ? others[k % 8] : short_ones[k % 8]);
+                input += separator + answers.back();
+            }
+            SCOPED_TRACE("separated by \"" + std::string(separator) + "\", others " + std::to_string(in_a_row) +
+                         " in a row");
+            entry_run run = enter(input + separator);
+            ASSERT_EQ(run.entry.failure, "");
+            for (int k = 0; k < n * n; ++k) {
+                float expected = std::strtof(answers[k].c_str(), nullptr);
+                float got = run.entry.matrix.rows[k / n][k % n];
+                EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << answers[k];
+            }
+        }
+    }
 }
 
 TEST(enter_matrix, text_after_the_last_element_is_never_read)

@@ -313,6 +313,9 @@ std::string fill_row(text_streams &io, const dialogue_mode &mode, float *row, st
         std::int32_t first = j;
         float *element = row + j;
         float *const row_end = row + n;
+        short_decimal_run run = scan_short_decimals(p, end, element, row_end);
+        p = run.p;
+        element = run.element;
         while (element < row_end && scan_buffered_decimal(p, end, *element))
             ++element;
         j = static_cast<std::int32_t>(element - row);

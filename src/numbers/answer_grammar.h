@@ -171,6 +171,22 @@ inline int parse_digits_in_word(const char *p, std::uint64_t &value)
     return count;
 }
 
+// In a word of digit values, the other bytes' marks with the first
+// cleared where it is the point: the stops, of which the lowest ends the
+// mantissa (a second point ends it too).
+inline std::uint64_t stops_past_point(std::uint64_t others, bool point)
+{
+    return point ? others & (others - 1) : others;
+}
+
+// The count digits of a word of digit values, 1 to 8 of them, as a number,
+// the point at byte point_at, if any, closed up over.
+inline std::uint64_t digits_around_point(std::uint64_t values, int point_at, int count)
+{
+    std::uint64_t before_point = (std::uint64_t{1} << (8 * point_at)) - 1;
+    return combine_digits((values & before_point) | ((values >> 8) & ~before_point), count);
+}
+
 // What the first word after the sign made of an answer.
 enum class word_mantissa : unsigned char {
     // The whole mantissa, which ends inside the word.
@@ -216,11 +232,10 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_word(const char *&p, 
     int first = lowest_set_byte(others);
     bool point = p[sign + first] == '.';
     // No branch on the point: answers with and without one come mixed.
-    std::uint64_t stops = point ? others & (others - 1) : others;
+    std::uint64_t stops = stops_past_point(others, point);
     if (stops == 0) {
         // The point at first, seven digits around it.
-        std::uint64_t before_point = (std::uint64_t{1} << (8 * first)) - 1;
-        parts.significand = combine_digits((values & before_point) | ((values >> 8) & ~before_point), 7);
+        parts.significand = digits_around_point(values, first, 7);
         count = 7;
         fraction = first;
         p += sign + 8;
@@ -233,10 +248,7 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_word(const char *&p, 
     count = length - point;
     if (count == 0)
         return word_mantissa::none;
-    // The digits close up over the point.
-    std::uint64_t before_point = (std::uint64_t{1} << (8 * point_at)) - 1;
-    std::uint64_t digits = combine_digits((values & before_point) | ((values >> 8) & ~before_point), count);
-    parts.significand = digits;
+    parts.significand = digits_around_point(values, point_at, count);
     // With no point, point_at is length and count too.
     fraction = count - point_at;
     p += sign + length;
@@ -426,6 +438,49 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
         !parse_exponent<by_words>(++q, end, final, parts))
         return parts;
     return finish_parts(parts, answer_form::decimal, q);
+}
+
+// The commonest answer, the numbers that programs write with a few
+// decimals, in one step: an optional sign, then at most seven digits and at
+// most one point, at least one digit, ended by white space inside the eight
+// bytes after the sign. Whatever else it finds, it takes nothing, and
+// recognise_answer settles it; what it takes, recognise_answer takes the
+// same, as the tests and the fuzzer check. Needs 10 readable bytes at p.
+struct short_decimal {
+    // The bytes of the answer, its sign included; 0 where it takes none.
+    std::size_t length;
+    // Below 10^7, so an exact float.
+    std::uint32_t significand;
+    // The digits after the point: the value is significand / 10^fraction.
+    int fraction;
+    bool negative;
+};
+
+ROW_EXTREMES_ALWAYS_INLINE short_decimal recognise_short_decimal(const char *p)
+{
+    using namespace grammar_steps;
+    short_decimal found;
+    unsigned char lead = static_cast<unsigned char>(*p);
+    found.negative = lead == '-';
+    std::size_t sign = found.negative || lead == '+';
+    // As in recognise_answer's first word: digits become the bytes below
+    // 10, the first other byte is the point or the stop, and the next one
+    // after a point is the stop.
+    std::uint64_t values = load_word(p + sign) ^ every_byte('0');
+    std::uint64_t others = bytes_from_ten(values);
+    int first = lowest_set_byte(others | (std::uint64_t{0x80} << 56));
+    bool point = p[sign + first] == '.';
+    std::uint64_t stops = stops_past_point(others, point);
+    int length = lowest_set_byte(stops | (std::uint64_t{0x80} << 56));
+    int count = length - point;
+    // Eight digits, or a point and seven, leave no stop inside the word:
+    // the byte after the word is no stop for these, as it is no digit.
+    bool taken = stops != 0 && count > 0 && is_space(static_cast<unsigned char>(p[sign + length]));
+    int point_at = point ? first : length;
+    found.significand = static_cast<std::uint32_t>(digits_around_point(values, point_at, count > 0 ? count : 1));
+    found.fraction = count - point_at;
+    found.length = taken ? sign + static_cast<std::size_t>(length) : 0;
+    return found;
 }
 
 // --- answers longer than one range of text -------------------------------

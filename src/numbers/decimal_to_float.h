@@ -44,6 +44,25 @@ constexpr long long exact_float_power = 10;
 constexpr float float_powers_of_ten[exact_float_power + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
+// significand * 10^scale, significand at most exact_float_integer and scale
+// at most exact_float_power either way: both are exact floats, so their
+// product or quotient, rounded once, is the correctly rounded value.
+ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_to_float(std::uint32_t significand, int scale, bool negative)
+{
+    float exact = static_cast<float>(static_cast<std::int32_t>(significand));
+    float magnitude = scale < 0 ? exact / float_powers_of_ten[-scale] : exact * float_powers_of_ten[scale];
+    return with_sign(magnitude, negative);
+}
+
+// The same for a scale of -fraction, fraction 0 to exact_float_power: one
+// division, by 1 where there is no fraction.
+ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_fraction_to_float(std::uint32_t significand, int fraction,
+                                                                 bool negative)
+{
+    float exact = static_cast<float>(static_cast<std::int32_t>(significand));
+    return with_sign(exact / float_powers_of_ten[fraction], negative);
+}
+
 // The bits of a double below a float's last bit, where the double lies in
 // the range of normal floats.
 constexpr int bits_below_float = 52 - 23;
@@ -60,14 +79,11 @@ constexpr std::uint64_t double_error_margin = 16;
 // left to the full conversion.
 ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, float &value)
 {
-    // Both the significand and the power of ten are exact floats: their
-    // quotient or product, rounded once, is the correctly rounded value.
     long long scale = parts.exponent - parts.fraction;
     if (parts.significand <= exact_float_integer &&
         static_cast<unsigned long long>(scale + exact_float_power) <= 2 * exact_float_power) {
-        float significand = static_cast<float>(static_cast<std::int32_t>(parts.significand));
-        float magnitude = scale < 0 ? significand / float_powers_of_ten[-scale] : significand * float_powers_of_ten[scale];
-        value = with_sign(magnitude, parts.negative);
+        value = exact_decimal_to_float(static_cast<std::uint32_t>(parts.significand), static_cast<int>(scale),
+                                       parts.negative);
         return true;
     }
     if (parts.significand == 0) {

@@ -176,6 +176,61 @@ int_answer scan_int(text_input &in)
     return answer;
 }
 
+namespace {
+
+struct buffered_decimal {
+    const char *end;
+    float value;
+    bool taken;
+};
+
+// Another answer amid short ones, apart from their loop, whose registers it
+// would take otherwise.
+ROW_EXTREMES_NEVER_INLINE buffered_decimal scan_decimal_apart(const char *p, const char *end)
+{
+    buffered_decimal answer;
+    answer.taken = scan_buffered_decimal(p, end, answer.value);
+    answer.end = p;
+    return answer;
+}
+
+} // namespace
+
+ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, const char *end, float *element,
+                                                                float *row_end)
+{
+    // The room scan_buffered_decimal leaves too.
+    const char *q = p;
+    // A short one was the last taken: another answer amid them is taken
+    // apart, while two others in a row end the run.
+    bool after_short = false;
+    while (element < row_end) {
+        while (end - q >= 16 && is_space(static_cast<unsigned char>(*q)))
+            ++q;
+        if (end - q < 16)
+            break;
+        short_decimal found = recognise_short_decimal(q);
+        if (found.length == 0) {
+            if (!after_short)
+                break;
+            buffered_decimal other = scan_decimal_apart(q, end);
+            if (!other.taken)
+                break;
+            *element++ = other.value;
+            q = p = other.end;
+            after_short = false;
+            continue;
+        }
+        *element++ = exact_decimal_fraction_to_float(found.significand, found.fraction, found.negative);
+        q += found.length;
+        p = q;
+        // The white space that ended it.
+        ++q;
+        after_short = true;
+    }
+    return {p, element};
+}
+
 float_answer scan_float_in_full(text_input &in)
 {
     if (skip_space(in) < 0) {

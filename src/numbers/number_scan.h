@@ -73,6 +73,19 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
     return true;
 }
 
+// The short decimals at p, one to an element from element on, as many as
+// lie whole in the buffer before another answer or row_end: the usual run
+// of a generated row, in a loop of its own, whose caller keeps its own
+// registers (hence the values returned, not references taken).
+struct short_decimal_run {
+    // Past the last answer taken, or p where none was.
+    const char *p;
+    // The element after the last one taken.
+    float *element;
+};
+
+short_decimal_run scan_short_decimals(const char *p, const char *end, float *element, float *row_end);
+
 // One answer: from the buffer as it stands where it can be, else by the
 // full scan, which may read. An element is read the same way, the first
 // step for many answers at once.

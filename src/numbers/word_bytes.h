@@ -13,10 +13,14 @@
 // For the few functions of the hot loops that must be inlined wherever they
 // are called, whatever the compiler would weigh: a call there costs more
 // than the work.
+// And for a hot loop that must keep its registers to itself, where the
+// compiler would otherwise fold it into a larger one that spills them.
 #if defined(__GNUC__) || defined(__clang__)
 #define ROW_EXTREMES_ALWAYS_INLINE inline __attribute__((always_inline))
+#define ROW_EXTREMES_NEVER_INLINE __attribute__((noinline))
 #else
 #define ROW_EXTREMES_ALWAYS_INLINE inline
+#define ROW_EXTREMES_NEVER_INLINE
 #endif
 
 // SSE2, which every x86-64 has and the 32-bit x86 build asks for, where the
