@@ -204,11 +204,11 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
     // A short one was the last taken: another answer amid them is taken
     // apart, while two others in a row end the run.
     bool after_short = false;
-    while (element < row_end) {
-        while (end - q >= 16 && is_space(static_cast<unsigned char>(*q)))
+    while (element < row_end && end - q >= 16) {
+        if (is_space(static_cast<unsigned char>(*q))) {
             ++q;
-        if (end - q < 16)
-            break;
+            continue;
+        }
         short_decimal found = recognise_short_decimal(q);
         if (found.length == 0) {
             if (!after_short)
