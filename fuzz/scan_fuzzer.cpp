@@ -5,7 +5,8 @@
 // strtof makes of the same text, and must format as snprintf formats it.
 // Wherever the fast path takes an answer from the buffer, the full scan of
 // the same bytes must give the same float and end at the same byte; and the
-// recogniser must find the same answer taking words as taking bytes.
+// recogniser must find the same answer taking vectors or words as taking
+// bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,8 +42,9 @@ int discard(void *, const char *, std::size_t)
     return 0;
 }
 
-// The recogniser taking words against its byte form, on the answer at start.
-void compare_words_with_bytes(const std::uint8_t *data, std::size_t size, std::size_t start)
+// The recogniser's first step in a vector and in a word against its byte
+// form, on the answer at start.
+void compare_steps_with_bytes(const std::uint8_t *data, std::size_t size, std::size_t start)
 {
     const char *text = reinterpret_cast<const char *>(data);
     const char *p = text + start;
@@ -52,18 +54,22 @@ void compare_words_with_bytes(const std::uint8_t *data, std::size_t size, std::s
     if (p == end)
         return;
     for (bool final : {false, true}) {
-        answer_parts w = recognise_answer<true>(p, end, final);
         answer_parts b = recognise_answer<false>(p, end, final);
-        bool same = w.form == b.form && w.end == b.end && w.negative == b.negative;
-        if (same && w.form == answer_form::decimal)
-            same = w.truncated == b.truncated && w.mantissa == b.mantissa && w.mantissa_end == b.mantissa_end &&
-                   w.exponent == b.exponent &&
-                   (w.truncated || (w.significand == b.significand && w.fraction == b.fraction));
-        if (same && w.form == answer_form::unfinished)
-            same = w.phase == b.phase;
-        if (!same) {
-            std::fprintf(stderr, "words and bytes differ on \"%.*s\"\n", static_cast<int>(end - p), p);
-            std::abort();
+        for (bool vectors : {false, true}) {
+            answer_parts w = vectors ? recognise_answer<true, false, true>(p, end, final)
+                                     : recognise_answer<true, false, false>(p, end, final);
+            bool same = w.form == b.form && w.end == b.end && w.negative == b.negative;
+            if (same && w.form == answer_form::decimal)
+                same = w.truncated == b.truncated && w.mantissa == b.mantissa && w.mantissa_end == b.mantissa_end &&
+                       w.exponent == b.exponent &&
+                       (w.truncated || (w.significand == b.significand && w.fraction == b.fraction));
+            if (same && w.form == answer_form::unfinished)
+                same = w.phase == b.phase;
+            if (!same) {
+                std::fprintf(stderr, "%s and bytes differ on \"%.*s\"\n", vectors ? "vectors" : "words",
+                             static_cast<int>(end - p), p);
+                std::abort();
+            }
         }
     }
 }
@@ -113,7 +119,7 @@ std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::si
     while (answers.back().status == scan_status::ok && answers.size() < 4096) {
         std::size_t start = position();
         if (check) {
-            compare_words_with_bytes(data, size, start);
+            compare_steps_with_bytes(data, size, start);
             compare_fast_with_full(data, size, start);
         }
         float_answer a = scan_float(io.in);
