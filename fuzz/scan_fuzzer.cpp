@@ -5,9 +5,9 @@
 // strtof makes of the same text, and must format as snprintf formats it.
 // Wherever the fast path takes an answer from the buffer, the full scan of
 // the same bytes must give the same float and end at the same byte; and the
-// recogniser must find the same answer taking words as taking bytes, and
-// its short form the same where it takes one; a run of short decimals must
-// read as the answers one by one.
+// recogniser must find the same answer taking vectors or words as taking
+// bytes, and its short form the same where it takes one; a run of short
+// decimals must read as the answers one by one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,8 +43,9 @@ int discard(void *, const char *, std::size_t)
     return 0;
 }
 
-// The recogniser taking words against its byte form, on the answer at start.
-void compare_words_with_bytes(const std::uint8_t *data, std::size_t size, std::size_t start)
+// The recogniser's first step in a vector and in a word against its byte
+// form, on the answer at start.
+void compare_steps_with_bytes(const std::uint8_t *data, std::size_t size, std::size_t start)
 {
     const char *text = reinterpret_cast<const char *>(data);
     const char *p = text + start;
@@ -54,31 +55,42 @@ void compare_words_with_bytes(const std::uint8_t *data, std::size_t size, std::s
     if (p == end)
         return;
     for (bool final : {false, true}) {
-        answer_parts w = recognise_answer<true>(p, end, final);
         answer_parts b = recognise_answer<false>(p, end, final);
-        bool same = w.form == b.form && w.end == b.end && w.negative == b.negative;
-        if (same && w.form == answer_form::decimal)
-            same = w.truncated == b.truncated && w.mantissa == b.mantissa && w.mantissa_end == b.mantissa_end &&
-                   w.exponent == b.exponent &&
-                   (w.truncated || (w.significand == b.significand && w.fraction == b.fraction));
-        if (same && w.form == answer_form::unfinished)
-            same = w.phase == b.phase;
+        for (bool vectors : {false, true}) {
+            answer_parts w = vectors ? recognise_answer<true, false, true>(p, end, final)
+                                     : recognise_answer<true, false, false>(p, end, final);
+            bool same = w.form == b.form && w.end == b.end && w.negative == b.negative;
+            if (same && w.form == answer_form::decimal)
+                same = w.truncated == b.truncated && w.mantissa == b.mantissa && w.mantissa_end == b.mantissa_end &&
+                       w.exponent == b.exponent &&
+                       (w.truncated || (w.significand == b.significand && w.fraction == b.fraction));
+            if (same && w.form == answer_form::unfinished)
+                same = w.phase == b.phase;
+            if (!same) {
+                std::fprintf(stderr, "%s and bytes differ on \"%.*s\"\n", vectors ? "vectors" : "words",
+                             static_cast<int>(end - p), p);
+                std::abort();
+            }
+        }
         // The short form takes what the byte form takes as a decimal with no
         // exponent, of a mantissa of at most seven bytes ended by white space,
         // and only that, as the same number.
-        if (same && final && end - p >= 10) {
-            short_decimal s = recognise_short_decimal(p);
+        for (bool vectors : {false, true}) {
+            if (!final || end - p < short_decimal_room)
+                break;
+            short_decimal s = vectors ? recognise_short_decimal<true>(p) : recognise_short_decimal<false>(p);
             bool short_one = b.form == answer_form::decimal && b.mantissa_end == b.end &&
                              b.mantissa_end - b.mantissa <= 7 && b.end < end &&
                              is_space(static_cast<unsigned char>(*b.end));
-            same = (s.length != 0) == short_one;
+            bool same = (s.length != 0) == short_one;
             if (same && short_one)
                 same = p + s.length == b.end && s.negative == b.negative && s.significand == b.significand &&
                        s.fraction == b.fraction;
-        }
-        if (!same) {
-            std::fprintf(stderr, "words and bytes differ on \"%.*s\"\n", static_cast<int>(end - p), p);
-            std::abort();
+            if (!same) {
+                std::fprintf(stderr, "the short form in %s and bytes differ on \"%.*s\"\n",
+                             vectors ? "vectors" : "words", static_cast<int>(end - p), p);
+                std::abort();
+            }
         }
     }
 }
@@ -128,7 +140,7 @@ std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::si
     while (answers.back().status == scan_status::ok && answers.size() < 4096) {
         std::size_t start = position();
         if (check) {
-            compare_words_with_bytes(data, size, start);
+            compare_steps_with_bytes(data, size, start);
             compare_fast_with_full(data, size, start);
         }
         float_answer a = scan_float(io.in);

@@ -11,50 +11,63 @@
 
 namespace {
 
-// The mantissa parsed eight bytes at a time against the same rule a byte at a
-// time, for answers ending at every byte of the word, followed by every
-// kind of byte that can or cannot continue them.
-TEST(recognise_answer, words_and_bytes_agree)
+// The mantissa's first step taken in a vector and in a word against the same
+// rule a byte at a time, for answers ending at every byte of the word or
+// vector, followed by every kind of byte that can or cannot continue them,
+// with room after them for each step and with too little for the vector.
+TEST(recognise_answer, vectors_words_and_bytes_agree)
 {
     const char *answers[] = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
                              "1.2.3", "12.345678", "0.0000001", "00", "0x1", "-0X.8p1", "1e5", "1e+", "inf",
                              "nan", "-", "9999999.9", "123456789012", "12345678.9", "1234567.89",
                              "-123.45678901234567", "1.234567890123456789", "0.000123457", ".12345678",
                              "-.1234567", "00000000012", "1234567.", "12345678.", "1.2345678.9",
-                             "12345678901234567890123"};
+                             "12345678901234567890123", "+0x", "0X", "-1000.123", "99999999", "-.", "5.5.",
+                             "1234.5678901234567", "0000000.0000000001"};
     const char *followers[] = {" ",         "\n",         "e3 ",       "E-2",       ".",        "x",
                                "5",         ",",          "\0",        "e",         "e+02\n",   "e-0000007 ",
                                "e12345678", "e+1234567x", "e-",        "e+x",       "E+-1",     "e0.5",
-                               "e+:5",      "e-5:"};
+                               "e+:5",      "e-5:",       "\xff",      "/",         ":"};
+    auto agree = [](const answer_parts &step, const answer_parts &bytes, const std::string &shown) {
+        ASSERT_EQ(step.form, bytes.form) << shown;
+        EXPECT_EQ(step.end, bytes.end) << shown;
+        EXPECT_EQ(step.negative, bytes.negative) << shown;
+        if (step.form == answer_form::decimal) {
+            EXPECT_EQ(step.truncated, bytes.truncated) << shown;
+            EXPECT_EQ(step.mantissa, bytes.mantissa) << shown;
+            EXPECT_EQ(step.mantissa_end, bytes.mantissa_end) << shown;
+            EXPECT_EQ(step.exponent, bytes.exponent) << shown;
+            if (!step.truncated) {
+                EXPECT_EQ(step.significand, bytes.significand) << shown;
+                EXPECT_EQ(step.fraction, bytes.fraction) << shown;
+            }
+        }
+        if (step.form == answer_form::unfinished) {
+            EXPECT_EQ(step.phase, bytes.phase) << shown;
+        }
+    };
     for (const char *answer : answers) {
         for (const char *follower : followers) {
-            std::string text = std::string(answer) + follower + "        ";
-            for (bool final : {false, true}) {
-                answer_parts words = recognise_answer<true>(text.data(), text.data() + text.size(), final);
-                answer_parts bytes = recognise_answer<false>(text.data(), text.data() + text.size(), final);
-                std::string shown = std::string(answer) + follower;
-                ASSERT_EQ(words.form, bytes.form) << shown;
-                EXPECT_EQ(words.end, bytes.end) << shown;
-                EXPECT_EQ(words.negative, bytes.negative) << shown;
-                if (words.form == answer_form::decimal) {
-                    EXPECT_EQ(words.truncated, bytes.truncated) << shown;
-                    EXPECT_EQ(words.mantissa, bytes.mantissa) << shown;
-                    EXPECT_EQ(words.mantissa_end, bytes.mantissa_end) << shown;
-                    EXPECT_EQ(words.exponent, bytes.exponent) << shown;
-                    if (!words.truncated) {
-                        EXPECT_EQ(words.significand, bytes.significand) << shown;
-                        EXPECT_EQ(words.fraction, bytes.fraction) << shown;
-                    }
+            for (std::size_t room : {8, 16}) {
+                // The follower "\0" is one byte.
+                std::string text = std::string(answer) + std::string(follower, *follower ? std::strlen(follower) : 1) +
+                                   std::string(room, ' ');
+                const char *begin = text.data();
+                const char *end = begin + text.size();
+                std::string shown = std::string(answer) + follower + " with " + std::to_string(room) + " after";
+                for (bool final : {false, true}) {
+                    answer_parts bytes = recognise_answer<false>(begin, end, final);
+                    agree(recognise_answer<true, false, false>(begin, end, final), bytes, shown + ", words");
+                    agree(recognise_answer<true, false, true>(begin, end, final), bytes, shown + ", vectors");
                 }
             }
         }
     }
 }
 
-// The short form against the byte form, over the same answers and
-// followers: what it takes, the byte form takes as the same decimal, and it
-// takes the answers it is for: a mantissa of at most seven bytes, ended by
-// white space.
+// The short form, in vectors and in words, against the byte form: what it
+// takes, the byte form takes as the same decimal, and it takes the answers
+// it is for: a mantissa of at most seven bytes, ended by white space.
 TEST(recognise_short_decimal, takes_what_bytes_take_and_no_more)
 {
     const char *answers[] = {"7", "-7", "+0", "-0", "1234567", "12345678", "-1.5", "1.", ".5", "-.5", "+.", ".",
@@ -63,25 +76,28 @@ TEST(recognise_short_decimal, takes_what_bytes_take_and_no_more)
     const char *followers[] = {" ", "\n", "\t", "\r\n", "\v", "\f", "", "x", ".", "5", ",", "e3 "};
     for (const char *answer : answers) {
         for (const char *follower : followers) {
-            std::string text = std::string(answer) + follower + "          ";
-            std::string shown = std::string(answer) + follower;
-            short_decimal found = recognise_short_decimal(text.data());
+            std::string text = std::string(answer) + follower + std::string(short_decimal_room, ' ');
             answer_parts bytes = recognise_answer<false>(text.data(), text.data() + text.size(), true);
-            // As the byte form finds it: a decimal with no exponent, whose
-            // mantissa takes at most seven bytes, then white space.
-            bool short_one = bytes.form == answer_form::decimal && bytes.mantissa_end == bytes.end &&
-                             bytes.mantissa_end - bytes.mantissa <= 7 &&
-                             is_space(static_cast<unsigned char>(*bytes.end));
-            EXPECT_EQ(found.length != 0, short_one) << shown;
-            if (found.length == 0)
-                continue;
-            ASSERT_EQ(bytes.form, answer_form::decimal) << shown;
-            EXPECT_EQ(text.data() + found.length, bytes.end) << shown;
-            EXPECT_EQ(found.negative, bytes.negative) << shown;
-            EXPECT_FALSE(bytes.truncated) << shown;
-            EXPECT_EQ(bytes.exponent, 0) << shown;
-            EXPECT_EQ(found.significand, bytes.significand) << shown;
-            EXPECT_EQ(found.fraction, bytes.fraction) << shown;
+            for (bool vectors : {false, true}) {
+                std::string shown = std::string(answer) + follower + (vectors ? ", vectors" : ", words");
+                short_decimal found = vectors ? recognise_short_decimal<true>(text.data())
+                                              : recognise_short_decimal<false>(text.data());
+                // As the byte form finds it: a decimal with no exponent, whose
+                // mantissa takes at most seven bytes, then white space.
+                bool short_one = bytes.form == answer_form::decimal && bytes.mantissa_end == bytes.end &&
+                                 bytes.mantissa_end - bytes.mantissa <= 7 &&
+                                 is_space(static_cast<unsigned char>(*bytes.end));
+                EXPECT_EQ(found.length != 0, short_one) << shown;
+                if (found.length == 0)
+                    continue;
+                ASSERT_EQ(bytes.form, answer_form::decimal) << shown;
+                EXPECT_EQ(text.data() + found.length, bytes.end) << shown;
+                EXPECT_EQ(found.negative, bytes.negative) << shown;
+                EXPECT_FALSE(bytes.truncated) << shown;
+                EXPECT_EQ(bytes.exponent, 0) << shown;
+                EXPECT_EQ(found.significand, bytes.significand) << shown;
+                EXPECT_EQ(found.fraction, bytes.fraction) << shown;
+            }
         }
     }
 }

@@ -68,4 +68,27 @@ TEST(word_bytes, digits_combine_to_their_number_at_every_count)
     }
 }
 
+#if defined(ROW_EXTREMES_SSE2)
+// The vector twin against the word form, at every count and with the
+// skipped byte at every place or none, the bytes beyond left full.
+TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
+{
+    const std::string digits = "9876543210";
+    for (int count = 1; count <= 8; ++count) {
+        for (int point_at = 0; point_at <= count; ++point_at) {
+            std::string text = digits.substr(0, static_cast<std::size_t>(count));
+            if (point_at < count)
+                text.insert(static_cast<std::size_t>(point_at), ".");
+            text += "x\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff";
+            __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
+                                          _mm_set1_epi8('0'));
+            std::string kept = digits.substr(0, static_cast<std::size_t>(count));
+            std::uint64_t word = load_word((kept + "xxxxxxxx").data()) ^ every_byte('0');
+            EXPECT_EQ(combine_digits_vector(values, point_at, count), combine_digits(word, count)) << text;
+            EXPECT_EQ(combine_digits_vector(values, point_at, count), std::stoull(kept)) << text;
+        }
+    }
+}
+#endif
+
 } // namespace

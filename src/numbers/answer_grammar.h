@@ -256,6 +256,76 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_word(const char *&p, 
     return word_mantissa::whole;
 }
 
+#if defined(ROW_EXTREMES_SSE2)
+// The vector twin of parse_mantissa_in_word, the same in every result: the
+// digits are found by one compare and combined in the vector, with
+// constants that instructions take from memory. Needs 17 readable bytes at
+// p.
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p, answer_parts &parts, int &count,
+                                                                  int &fraction)
+{
+    unsigned char lead = static_cast<unsigned char>(*p);
+    parts.negative = lead == '-';
+    const char *q = p + (parts.negative || lead == '+');
+    __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+    __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    // A bit for each of the first eight bytes that is not a digit.
+    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits)) & 0xff;
+    parts.mantissa = q;
+    if (others == 0) {
+        parts.significand = combine_digits_vector(values, 8, 8);
+        count = 8;
+        p = q + 8;
+        return word_mantissa::integer_runs_on;
+    }
+    int first = __builtin_ctz(others);
+    bool point = q[first] == '.';
+    unsigned stops = point ? others & (others - 1) : others;
+    if (stops == 0) {
+        parts.significand = combine_digits_vector(values, first, 7);
+        count = 7;
+        fraction = first;
+        p = q + 8;
+        return word_mantissa::fraction_runs_on;
+    }
+    int length = __builtin_ctz(stops);
+    // 0x is a lone digit before a byte that is not a point: looked for only
+    // where the mantissa could be one.
+    if (length == 1 && ((static_cast<unsigned char>(q[1]) | 0x20) == 'x' && q[0] == '0'))
+        return word_mantissa::none;
+    int point_at = point ? first : length;
+    count = length - point;
+    if (count == 0)
+        return word_mantissa::none;
+    parts.significand = combine_digits_vector(values, point_at, count);
+    fraction = count - point_at;
+    p = q + length;
+    parts.mantissa_end = p;
+    return word_mantissa::whole;
+}
+
+constexpr bool vector_steps = true;
+#else
+constexpr bool vector_steps = false;
+#endif
+
+// The readable bytes the first step takes at the answer: a sign and a word,
+// or a sign and a vector.
+template <bool by_vectors>
+constexpr std::ptrdiff_t mantissa_step_room = by_vectors ? 17 : 9;
+
+template <bool by_vectors>
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_step(const char *&p, answer_parts &parts, int &count,
+                                                             int &fraction)
+{
+#if defined(ROW_EXTREMES_SSE2)
+    if (by_vectors)
+        return parse_mantissa_in_vector(p, parts, count, fraction);
+#endif
+    return parse_mantissa_in_word(p, parts, count, fraction);
+}
+
 // Parses the run of digits at p, adding them to the significand while it
 // holds at most 19 significant digits; count counts them all.
 template <bool by_words>
@@ -365,8 +435,10 @@ answer_parts recognise_other_answer(const char *p, const char *end, bool final, 
 // mantissa is parsed eight bytes at a time where it can be, the same rule in
 // fewer steps; the byte form is kept to test it against. decimals_only: any
 // other form is only said to be not_decimal, for a caller that converts
-// decimals alone and leaves the rest to a full look.
-template <bool by_words, bool decimals_only = false>
+// decimals alone and leaves the rest to a full look. by_vectors: the first
+// step takes sixteen bytes in a vector, where SSE2 is; the word form is kept
+// to test it against.
+template <bool by_words, bool decimals_only = false, bool by_vectors = by_words && grammar_steps::vector_steps>
 ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const char *end, bool final)
 {
     using namespace grammar_steps;
@@ -379,10 +451,12 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     const char *q = p;
     int count = 0;
     int fraction = 0;
-    // The sign, and what the first word after it holds of the mantissa: the
-    // whole of the common answer.
-    word_mantissa in_word =
-        by_words && end - q >= 9 ? parse_mantissa_in_word(q, parts, count, fraction) : word_mantissa::none;
+    // The sign, and what the first word or vector after it holds of the
+    // mantissa: the whole of the common answer.
+    constexpr bool vectors = by_vectors && vector_steps;
+    word_mantissa in_word = by_words && end - q >= mantissa_step_room<vectors>
+                                ? parse_mantissa_step<vectors>(q, parts, count, fraction)
+                                : word_mantissa::none;
     if (in_word != word_mantissa::whole) {
         if (in_word == word_mantissa::none) {
             int c = static_cast<unsigned char>(*q);
@@ -441,11 +515,12 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
 }
 
 // The commonest answer, the numbers that programs write with a few
-// decimals, in one step: an optional sign, then at most seven digits and at
-// most one point, at least one digit, ended by white space inside the eight
-// bytes after the sign. Whatever else it finds, it takes nothing, and
-// recognise_answer settles it; what it takes, recognise_answer takes the
-// same, as the tests and the fuzzer check. Needs 10 readable bytes at p.
+// decimals, in one step: the first step of recognise_answer, where it finds
+// the whole mantissa (an optional sign, at most seven digits and one point,
+// at least one digit, inside the eight bytes after the sign) and white space
+// after it. Whatever else it finds, it takes nothing, and recognise_answer
+// settles it. by_vectors as for recognise_answer; short_decimal_room
+// readable bytes at p.
 struct short_decimal {
     // The bytes of the answer, its sign included; 0 where it takes none.
     std::size_t length;
@@ -456,30 +531,24 @@ struct short_decimal {
     bool negative;
 };
 
+constexpr std::ptrdiff_t short_decimal_room = grammar_steps::mantissa_step_room<grammar_steps::vector_steps>;
+
+template <bool by_vectors = grammar_steps::vector_steps>
 ROW_EXTREMES_ALWAYS_INLINE short_decimal recognise_short_decimal(const char *p)
 {
     using namespace grammar_steps;
+    static_assert(mantissa_step_room<by_vectors> <= short_decimal_room, "the room of either form");
+    answer_parts parts;
+    const char *q = p;
+    int count = 0;
+    int fraction = 0;
+    // Past the mantissa, the byte after it, inside the step's room.
+    bool whole = parse_mantissa_step<by_vectors && vector_steps>(q, parts, count, fraction) == word_mantissa::whole;
     short_decimal found;
-    unsigned char lead = static_cast<unsigned char>(*p);
-    found.negative = lead == '-';
-    std::size_t sign = found.negative || lead == '+';
-    // As in recognise_answer's first word: digits become the bytes below
-    // 10, the first other byte is the point or the stop, and the next one
-    // after a point is the stop.
-    std::uint64_t values = load_word(p + sign) ^ every_byte('0');
-    std::uint64_t others = bytes_from_ten(values);
-    int first = lowest_set_byte(others | (std::uint64_t{0x80} << 56));
-    bool point = p[sign + first] == '.';
-    std::uint64_t stops = stops_past_point(others, point);
-    int length = lowest_set_byte(stops | (std::uint64_t{0x80} << 56));
-    int count = length - point;
-    // Eight digits, or a point and seven, leave no stop inside the word:
-    // the byte after the word is no stop for these, as it is no digit.
-    bool taken = stops != 0 && count > 0 && is_space(static_cast<unsigned char>(p[sign + length]));
-    int point_at = point ? first : length;
-    found.significand = static_cast<std::uint32_t>(digits_around_point(values, point_at, count > 0 ? count : 1));
-    found.fraction = count - point_at;
-    found.length = taken ? sign + static_cast<std::size_t>(length) : 0;
+    found.length = whole && is_space(static_cast<unsigned char>(*q)) ? static_cast<std::size_t>(q - p) : 0;
+    found.significand = static_cast<std::uint32_t>(parts.significand);
+    found.fraction = fraction;
+    found.negative = parts.negative;
     return found;
 }
 

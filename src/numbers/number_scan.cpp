@@ -199,12 +199,13 @@ ROW_EXTREMES_NEVER_INLINE buffered_decimal scan_decimal_apart(const char *p, con
 ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, const char *end, float *element,
                                                                 float *row_end)
 {
-    // The room scan_buffered_decimal leaves too.
+    // At least the room scan_buffered_decimal leaves.
+    constexpr std::ptrdiff_t room = short_decimal_room > 16 ? short_decimal_room : 16;
     const char *q = p;
     // A short one was the last taken: another answer amid them is taken
     // apart, while two others in a row end the run.
     bool after_short = false;
-    while (element < row_end && end - q >= 16) {
+    while (element < row_end && end - q >= room) {
         if (is_space(static_cast<unsigned char>(*q))) {
             ++q;
             continue;

@@ -6,6 +6,8 @@
 // stored here alone, little-endian, so the code over them is the same on
 // big-endian machines. Each builtin has a portable fallback beside it, always
 // compiled and tested against it; compilers without the builtin take it.
+// Where SSE2 is, the digits can also be combined in a vector, whose twin is
+// the word form.
 
 #include <cstdint>
 #include <cstring>
@@ -28,6 +30,10 @@
 // plain twin of each vector step.
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define ROW_EXTREMES_SSE2 1
+#endif
+
+#if defined(ROW_EXTREMES_SSE2)
+#include <emmintrin.h>
 #endif
 
 constexpr std::uint64_t every_byte(unsigned char b)
@@ -111,5 +117,31 @@ constexpr std::uint64_t combine_digits(std::uint64_t values, int count)
             (((digits >> 16) & 0x000000ff000000ffULL) * (1 + (10000ULL << 32)))) >>
            32;
 }
+
+#if defined(ROW_EXTREMES_SSE2)
+// Sixteen bytes of 0xff and then sixteen of 0: the window at 16 - k masks
+// the first k bytes of a vector, without a shift by a count that varies.
+alignas(16) inline constexpr unsigned char first_bytes_window[32] = {
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+// The vector twin of combine_digits, for digit values, one a byte, in the
+// first bytes of values: those before point_at and the count - point_at
+// after the byte at point_at, which is skipped, as a number; point_at is
+// count where nothing is skipped. count is 1 to 8, point_at 0 to count. The
+// constants are operands in memory: the 64-bit ones of the word form do not
+// fit an instruction and are made again in every loop that spills them.
+ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, int point_at, int count)
+{
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first_bytes_window + 16 - point_at));
+    // The digits close up over the skipped byte.
+    __m128i digits = _mm_or_si128(_mm_and_si128(values, before), _mm_andnot_si128(before, _mm_srli_si128(values, 1)));
+    // To the top of the first eight bytes, with zeros before them.
+    digits = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (8 - count)));
+    __m128i pairs = _mm_madd_epi16(_mm_unpacklo_epi8(digits, _mm_setzero_si128()), _mm_set1_epi32(10 + (1 << 16)));
+    __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(100 + (1 << 16)));
+    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+}
+#endif
 
 #endif
