@@ -537,13 +537,14 @@ template <bool by_vectors = grammar_steps::vector_steps>
 ROW_EXTREMES_ALWAYS_INLINE short_decimal recognise_short_decimal(const char *p)
 {
     using namespace grammar_steps;
-    static_assert(mantissa_step_room<by_vectors> <= short_decimal_room, "the room of either form");
+    constexpr bool vectors = by_vectors && vector_steps;
+    static_assert(mantissa_step_room<vectors> <= short_decimal_room, "the room of either form");
     answer_parts parts;
     const char *q = p;
     int count = 0;
     int fraction = 0;
     // Past the mantissa, the byte after it, inside the step's room.
-    bool whole = parse_mantissa_step<by_vectors && vector_steps>(q, parts, count, fraction) == word_mantissa::whole;
+    bool whole = parse_mantissa_step<vectors>(q, parts, count, fraction) == word_mantissa::whole;
     short_decimal found;
     found.length = whole && is_space(static_cast<unsigned char>(*q)) ? static_cast<std::size_t>(q - p) : 0;
     found.significand = static_cast<std::uint32_t>(parts.significand);
