@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,30 @@ namespace {
 
 // The mantissa's first step taken in a vector and in a word against the same
 // rule a byte at a time, for answers ending at every byte of the word or
-// vector, followed by every kind of byte that can or cannot continue them,
-// with room after them for each step and with too little for the vector.
+// vector and past it, with the point at every place or none, followed by
+// every kind of byte that can or cannot continue them, with room after them
+// for each step and with too little for the vector.
 TEST(recognise_answer, vectors_words_and_bytes_agree)
 {
-    const char *answers[] = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
+    std::vector<std::string> answers = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
                              "1.2.3", "12.345678", "0.0000001", "00", "0x1", "-0X.8p1", "1e5", "1e+", "inf",
                              "nan", "-", "9999999.9", "123456789012", "12345678.9", "1234567.89",
                              "-123.45678901234567", "1.234567890123456789", "0.000123457", ".12345678",
                              "-.1234567", "00000000012", "1234567.", "12345678.", "1.2345678.9",
                              "12345678901234567890123", "+0x", "0X", "-1000.123", "99999999", "-.", "5.5.",
-                             "1234.5678901234567", "0000000.0000000001"};
+                             "1234.5678901234567", "0000000.0000000001", "0.0000000000000001",
+                             "00000000000000000000000000001.5"};
+    const std::string digits = "98765432109876543";
+    for (std::size_t count = 1; count <= digits.size(); ++count) {
+        for (std::size_t point_at = 0; point_at <= count + 1; ++point_at) {
+            std::string mantissa = digits.substr(0, count);
+            // Past the digits, none.
+            if (point_at <= count)
+                mantissa.insert(point_at, ".");
+            answers.push_back(mantissa);
+            answers.push_back("-" + mantissa);
+        }
+    }
     const char *followers[] = {" ",         "\n",         "e3 ",       "E-2",       ".",        "x",
                                "5",         ",",          "\0",        "e",         "e+02\n",   "e-0000007 ",
                                "e12345678", "e+1234567x", "e-",        "e+x",       "E+-1",     "e0.5",
@@ -46,15 +60,15 @@ TEST(recognise_answer, vectors_words_and_bytes_agree)
             EXPECT_EQ(step.phase, bytes.phase) << shown;
         }
     };
-    for (const char *answer : answers) {
+    for (const std::string &answer : answers) {
         for (const char *follower : followers) {
             for (std::size_t room : {8, 16}) {
                 // The follower "\0" is one byte.
-                std::string text = std::string(answer) + std::string(follower, *follower ? std::strlen(follower) : 1) +
+                std::string text = answer + std::string(follower, *follower ? std::strlen(follower) : 1) +
                                    std::string(room, ' ');
                 const char *begin = text.data();
                 const char *end = begin + text.size();
-                std::string shown = std::string(answer) + follower + " with " + std::to_string(room) + " after";
+                std::string shown = answer + follower + " with " + std::to_string(room) + " after";
                 for (bool final : {false, true}) {
                     answer_parts bytes = recognise_answer<false>(begin, end, final);
                     agree(recognise_answer<true, false, false>(begin, end, final), bytes, shown + ", words");

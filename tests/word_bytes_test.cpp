@@ -89,6 +89,27 @@ TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
         }
     }
 }
+
+// The wide form, 8 to 16 digits, the skipped byte at every place of the
+// sixteen or none, the bytes after the digits left full.
+TEST(word_bytes, wide_vector_digits_combine_as_written)
+{
+    const std::string digits = "9876543210987654";
+    for (int count = 8; count <= 16; ++count) {
+        for (int point_at = 0; point_at <= count; ++point_at) {
+            if (point_at < count && count == 16)
+                continue;
+            std::string text = digits.substr(0, static_cast<std::size_t>(count));
+            if (point_at < count)
+                text.insert(static_cast<std::size_t>(point_at), ".");
+            text += "x\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff";
+            __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
+                                          _mm_set1_epi8('0'));
+            std::string kept = digits.substr(0, static_cast<std::size_t>(count));
+            EXPECT_EQ(combine_wide_digits_vector(values, point_at, count), std::stoull(kept)) << text;
+        }
+    }
+}
 #endif
 
 } // namespace

@@ -191,7 +191,7 @@ inline std::uint64_t digits_around_point(std::uint64_t values, int point_at, int
 enum class word_mantissa : unsigned char {
     // The whole mantissa, which ends inside the word.
     whole,
-    // Eight digits, which go on past the word.
+    // Digits to the end of the step, which go on past it.
     integer_runs_on,
     // Digits and a point, with digits after it to the end of the word and
     // maybe beyond.
@@ -259,34 +259,40 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_word(const char *&p, 
 #if defined(ROW_EXTREMES_SSE2)
 // The vector twin of parse_mantissa_in_word, the same in every result: the
 // digits are found by one compare and combined in the vector, with
-// constants that instructions take from memory. Needs 17 readable bytes at
-// p.
+// constants that instructions take from memory. wide: all sixteen bytes
+// are looked at, so a mantissa of up to fifteen bytes is found whole, and
+// one that goes on past them is parsed as far as they hold it; the answer
+// is the same, in fewer steps. Otherwise the first eight, as the word
+// form's. Needs 17 readable bytes at p.
+template <bool wide>
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p, answer_parts &parts, int &count,
                                                                   int &fraction)
 {
+    constexpr int step = wide ? 16 : 8;
     unsigned char lead = static_cast<unsigned char>(*p);
     parts.negative = lead == '-';
     const char *q = p + (parts.negative || lead == '+');
     __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
     __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
     __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    // A bit for each of the first eight bytes that is not a digit.
-    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits)) & 0xff;
+    // A bit for each byte of the step that is not a digit.
+    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits)) & ((1u << step) - 1);
     parts.mantissa = q;
     if (others == 0) {
-        parts.significand = combine_digits_vector(values, 8, 8);
-        count = 8;
-        p = q + 8;
+        parts.significand = wide ? combine_wide_digits_vector(values, 16, 16) : combine_digits_vector(values, 8, 8);
+        count = step;
+        p = q + step;
         return word_mantissa::integer_runs_on;
     }
     int first = __builtin_ctz(others);
     bool point = q[first] == '.';
     unsigned stops = point ? others & (others - 1) : others;
     if (stops == 0) {
-        parts.significand = combine_digits_vector(values, first, 7);
-        count = 7;
+        parts.significand =
+            wide ? combine_wide_digits_vector(values, first, 15) : combine_digits_vector(values, first, 7);
+        count = step - 1;
         fraction = first;
-        p = q + 8;
+        p = q + step;
         return word_mantissa::fraction_runs_on;
     }
     int length = __builtin_ctz(stops);
@@ -298,7 +304,9 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
     count = length - point;
     if (count == 0)
         return word_mantissa::none;
-    parts.significand = combine_digits_vector(values, point_at, count);
+    // More than eight bytes hold at least eight digits.
+    parts.significand = wide && length > 8 ? combine_wide_digits_vector(values, point_at, count)
+                                           : combine_digits_vector(values, point_at, count);
     fraction = count - point_at;
     p = q + length;
     parts.mantissa_end = p;
@@ -315,13 +323,14 @@ constexpr bool vector_steps = false;
 template <bool by_vectors>
 constexpr std::ptrdiff_t mantissa_step_room = by_vectors ? 17 : 9;
 
-template <bool by_vectors>
+// wide: as for parse_mantissa_in_vector, where the step takes a vector.
+template <bool by_vectors, bool wide>
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_step(const char *&p, answer_parts &parts, int &count,
                                                              int &fraction)
 {
 #if defined(ROW_EXTREMES_SSE2)
     if (by_vectors)
-        return parse_mantissa_in_vector(p, parts, count, fraction);
+        return parse_mantissa_in_vector<wide>(p, parts, count, fraction);
 #endif
     return parse_mantissa_in_word(p, parts, count, fraction);
 }
@@ -455,7 +464,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     // mantissa: the whole of the common answer.
     constexpr bool vectors = by_vectors && vector_steps;
     word_mantissa in_word = by_words && end - q >= mantissa_step_room<vectors>
-                                ? parse_mantissa_step<vectors>(q, parts, count, fraction)
+                                ? parse_mantissa_step<vectors, true>(q, parts, count, fraction)
                                 : word_mantissa::none;
     if (in_word != word_mantissa::whole) {
         if (in_word == word_mantissa::none) {
@@ -544,7 +553,9 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal recognise_short_decimal(const char *p)
     int count = 0;
     int fraction = 0;
     // Past the mantissa, the byte after it, inside the step's room.
-    bool whole = parse_mantissa_step<vectors>(q, parts, count, fraction) == word_mantissa::whole;
+    // Not wide: what it takes lies in the eight bytes after the sign, whose
+    // seven digits at most are an exact float.
+    bool whole = parse_mantissa_step<vectors, false>(q, parts, count, fraction) == word_mantissa::whole;
     short_decimal found;
     found.length = whole && is_space(static_cast<unsigned char>(*q)) ? static_cast<std::size_t>(q - p) : 0;
     found.significand = static_cast<std::uint32_t>(parts.significand);

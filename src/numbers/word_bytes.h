@@ -142,6 +142,29 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, i
     __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
 }
+
+inline constexpr std::uint64_t powers_of_ten_to_eight[9] = {1,      10,      100,      1000,     10000,
+                                                             100000, 1000000, 10000000, 100000000};
+
+// The same for 8 to 16 digits in the sixteen bytes: the first eight and the
+// rest, each half combined as a number of eight digits at once, then the
+// two halves as one. count is 8 to 16, point_at 0 to count.
+ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i values, int point_at, int count)
+{
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first_bytes_window + 16 - point_at));
+    __m128i digits = _mm_or_si128(_mm_and_si128(values, before), _mm_andnot_si128(before, _mm_srli_si128(values, 1)));
+    // The second half's digits to its top, with zeros before them; a shift
+    // of all 64 bits, where count is 8, leaves none. The first half is full.
+    __m128i shifted = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (16 - count)));
+    digits = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(shifted), _mm_castsi128_pd(digits)));
+    __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)),
+                                  _mm_srli_epi16(digits, 8));
+    __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 + (1 << 16)));
+    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
+    std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+    std::uint64_t rest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    return first * powers_of_ten_to_eight[count - 8] + rest;
+}
 #endif
 
 #endif
