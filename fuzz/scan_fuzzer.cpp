@@ -82,9 +82,9 @@ void compare_steps_with_bytes(const std::uint8_t *data, std::size_t size, std::s
             bool short_one = b.form == answer_form::decimal && b.mantissa_end == b.end &&
                              b.mantissa_end - b.mantissa <= 7 && b.end < end &&
                              is_space(static_cast<unsigned char>(*b.end));
-            bool same = (s.length != 0) == short_one;
+            bool same = s.taken == short_one;
             if (same && short_one)
-                same = p + s.length == b.end && s.negative == b.negative && s.significand == b.significand &&
+                same = s.end == b.end && s.negative == b.negative && s.significand == b.significand &&
                        s.fraction == b.fraction;
             if (!same) {
                 std::fprintf(stderr, "the short form in %s and bytes differ on \"%.*s\"\n",

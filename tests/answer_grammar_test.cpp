@@ -101,11 +101,11 @@ TEST(recognise_short_decimal, takes_what_bytes_take_and_no_more)
                 bool short_one = bytes.form == answer_form::decimal && bytes.mantissa_end == bytes.end &&
                                  bytes.mantissa_end - bytes.mantissa <= 7 &&
                                  is_space(static_cast<unsigned char>(*bytes.end));
-                EXPECT_EQ(found.length != 0, short_one) << shown;
-                if (found.length == 0)
+                EXPECT_EQ(found.taken, short_one) << shown;
+                if (!found.taken)
                     continue;
                 ASSERT_EQ(bytes.form, answer_form::decimal) << shown;
-                EXPECT_EQ(text.data() + found.length, bytes.end) << shown;
+                EXPECT_EQ(found.end, bytes.end) << shown;
                 EXPECT_EQ(found.negative, bytes.negative) << shown;
                 EXPECT_FALSE(bytes.truncated) << shown;
                 EXPECT_EQ(bytes.exponent, 0) << shown;

@@ -531,8 +531,9 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
 // settles it. by_vectors as for recognise_answer; short_decimal_room
 // readable bytes at p.
 struct short_decimal {
-    // The bytes of the answer, its sign included; 0 where it takes none.
-    std::size_t length;
+    bool taken;
+    // Past the answer, where taken.
+    const char *end;
     // Below 10^7, so an exact float.
     std::uint32_t significand;
     // The digits after the point: the value is significand / 10^fraction.
@@ -557,7 +558,8 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal recognise_short_decimal(const char *p)
     // seven digits at most are an exact float.
     bool whole = parse_mantissa_step<vectors, false>(q, parts, count, fraction) == word_mantissa::whole;
     short_decimal found;
-    found.length = whole && is_space(static_cast<unsigned char>(*q)) ? static_cast<std::size_t>(q - p) : 0;
+    found.taken = whole && is_space(static_cast<unsigned char>(*q));
+    found.end = q;
     found.significand = static_cast<std::uint32_t>(parts.significand);
     found.fraction = fraction;
     found.negative = parts.negative;

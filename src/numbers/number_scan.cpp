@@ -211,7 +211,7 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
             continue;
         }
         short_decimal found = recognise_short_decimal(q);
-        if (found.length == 0) {
+        if (!found.taken) {
             if (!after_short)
                 break;
             buffered_decimal other = scan_decimal_apart(q, end);
@@ -223,7 +223,7 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
             continue;
         }
         *element++ = exact_decimal_fraction_to_float(found.significand, found.fraction, found.negative);
-        q += found.length;
+        q = found.end;
         p = q;
         // The white space that ended it.
         ++q;
