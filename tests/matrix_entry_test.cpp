@@ -81,9 +81,9 @@ TEST(enter_matrix, dimension_answers)
 // space between them, must read as it reads anywhere, row after row.
 TEST(enter_matrix, short_decimals_and_others_amid_them_read_as_written)
 {
-    const char *short_ones[] = {"1.5", "-2.25", "7", "+0.125", "-0", "999999.9", ".5", "3."};
-    const char *others[] = {"12345678.5", "1e5", "-0x1p-2", "inf", "1.23456789e+02", "0.000123457", "16777217",
-                            "1234567.0"};
+    const char *short_ones[] = {"1.5", "-2.25", "7", "+0.125", "-0", "99999.9", ".5", "3."};
+    const char *others[] = {"12345678.5", "1e5", "-0x1p-2", "inf", "1.23456789e+02", "0.000123457", "999999.9",
+                            "16777217"};
     const char *separators[] = {" ", "\n", "\r\n", "\t ", "   "};
     const int n = 7;
     for (const char *separator : separators) {
@@ -109,12 +109,17 @@ TEST(enter_matrix, short_decimals_and_others_amid_them_read_as_written)
     }
 }
 
+// Nor the white space after it, whichever way the last answer is read: in
+// the buffer's last bytes, or among short decimals with room after them.
 TEST(enter_matrix, text_after_the_last_element_is_never_read)
 {
-    string_streams s("1 5 garbage");
-    entered_matrix entry = enter_matrix(s.io, s.mode);
-    EXPECT_EQ(entry.failure, "");
-    EXPECT_EQ(*s.io.in.next(), ' ');
+    for (const char *input : {"1 5 garbage", "2 1 2 3 4 garbage that is long enough",
+                              "2 1 2 3 1e5 garbage that is long enough"}) {
+        string_streams s(input);
+        entered_matrix entry = enter_matrix(s.io, s.mode);
+        EXPECT_EQ(entry.failure, "") << input;
+        EXPECT_EQ(*s.io.in.next(), ' ') << input;
+    }
 }
 
 TEST(enter_matrix, bad_answers_end_the_entry_with_a_reason)

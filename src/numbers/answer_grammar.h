@@ -525,11 +525,11 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
 
 // The commonest answer, the numbers that programs write with a few
 // decimals, in one step: the first step of recognise_answer, where it finds
-// the whole mantissa (an optional sign, at most seven digits and one point,
-// at least one digit, inside the eight bytes after the sign) and white space
-// after it. Whatever else it finds, it takes nothing, and recognise_answer
-// settles it. by_vectors as for recognise_answer; short_decimal_room
-// readable bytes at p.
+// the whole mantissa (an optional sign, then at most seven bytes of digits
+// and one point, at least one digit, ended inside the eight bytes after the
+// sign) and white space after it. Whatever else it finds, it takes nothing,
+// and recognise_answer settles it. by_vectors as for recognise_answer;
+// short_decimal_room readable bytes at p.
 struct short_decimal {
     bool taken;
     // Past the answer, where taken.
@@ -550,6 +550,8 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal recognise_short_decimal(const char *p)
     constexpr bool vectors = by_vectors && vector_steps;
     static_assert(mantissa_step_room<vectors> <= short_decimal_room, "the room of either form");
     answer_parts parts;
+    // Left as it is where the step finds another form.
+    parts.significand = 0;
     const char *q = p;
     int count = 0;
     int fraction = 0;

@@ -206,12 +206,14 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
     // apart, while two others in a row end the run.
     bool after_short = false;
     while (element < row_end && end - q >= room) {
-        if (is_space(static_cast<unsigned char>(*q))) {
-            ++q;
-            continue;
-        }
         short_decimal found = recognise_short_decimal(q);
         if (!found.taken) {
+            // More white space than the one byte after the last answer
+            // (which takes no answer either), looked for only here.
+            if (is_space(static_cast<unsigned char>(*q))) {
+                ++q;
+                continue;
+            }
             if (!after_short)
                 break;
             buffered_decimal other = scan_decimal_apart(q, end);

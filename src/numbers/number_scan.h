@@ -73,8 +73,9 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
     return true;
 }
 
-// The short decimals at p, one to an element from element on, as many as
-// lie whole in the buffer before another answer or row_end: the usual run
+// The short decimals at p, one to an element from element on, and any one
+// other answer amid them that lies whole in the buffer, up to row_end, two
+// other answers in a row, or the last 17 bytes of the buffer: the usual run
 // of a generated row, in a loop of its own, whose caller keeps its own
 // registers (hence the values returned, not references taken).
 struct short_decimal_run {
