@@ -205,7 +205,11 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
     // A short one was the last taken: another answer amid them is taken
     // apart, while two others in a row end the run.
     bool after_short = false;
-    while (element < row_end && end - q >= room) {
+    if (end - p < room)
+        return {p, element};
+    // The last place with room: a bound, not a difference made each turn.
+    const char *const last = end - room;
+    while (element < row_end && q <= last) {
         short_decimal found = recognise_short_decimal(q);
         if (!found.taken) {
             // More white space than the one byte after the last answer
