@@ -41,7 +41,9 @@ TEST(recognise_answer, vectors_words_and_bytes_agree)
     const char *followers[] = {" ",         "\n",         "e3 ",       "E-2",       ".",        "x",
                                "5",         ",",          "\0",        "e",         "e+02\n",   "e-0000007 ",
                                "e12345678", "e+1234567x", "e-",        "e+x",       "E+-1",     "e0.5",
-                               "e+:5",      "e-5:",       "\xff",      "/",         ":"};
+                               "e+:5",      "e-5:",       "\xff",      "/",         ":",
+                               "e+05e",     "E-99.",      "e-12-",     "e+123",     "e+1",      "e-00 ",
+                               "e+9x",      "e+12",       "E+00+"};
     auto agree = [](const answer_parts &step, const answer_parts &bytes, const std::string &shown) {
         ASSERT_EQ(step.form, bytes.form) << shown;
         EXPECT_EQ(step.end, bytes.end) << shown;

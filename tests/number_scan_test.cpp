@@ -140,6 +140,41 @@ TEST(scan_float, long_answers_round_as_written_in_full)
     }
 }
 
+// Decimals with room after them, as the buffered scan takes them, at the
+// scales where the shortcut through double stops needing a look at the
+// binade and just past them, and printf's exponents where they end inside
+// the first sixteen bytes and where they end past them.
+TEST(scan_float, decimals_at_the_edges_of_the_shortcut_agree_with_c_library)
+{
+    SKIP_UNLESS_GLIBC();
+    const char *texts[] = {
+        // The scales -37 and 19 with the least and the greatest significands.
+        "1e-37", "9999999999999999999e-56", "1000000000000000000e-55", "9999999999999999999e19",
+        "-1234567890123456789e19", "0e-37", "-0e19", "0.0000000000000000000e-30",
+        // Just past them: subnormal, near the least normal float, in the
+        // last binade and beyond it.
+        "1e-38", "1.17549435e-38", "-1.17549421e-38", "9999999999999999999e-57", "1e-45",
+        // Just below the halfway point between the two least subnormals:
+        // a double rounds it to that point, and then up.
+        "2.10194769648722559e-45", "9999999999999999999e20", "3.40282356e38", "1.7014118e38", "-0e20",
+        // The exponent's digits at the fourteenth and fifteenth byte, the
+        // byte after them the last of the sixteen, and then one past them.
+        "-1.234567890e-05", "1.2345678901e+05", "-1.2345678901e+05", "1.234567890123e+05", "1e+07",
+        "-1.23456789e+02", "1.23457e+06", "9.99999999e-38", "1.00000000e+38", "5e-05", "-0e+00"};
+    for (const char *answer : texts) {
+        for (const char *after : {" ", "\n", "x", "5", ".", "e"}) {
+            std::string text = std::string(answer) + after + std::string(20, ' ');
+            float_result ours = scan_float_text(text);
+            float theirs = 0;
+            int consumed = -1;
+            ASSERT_EQ(std::sscanf(text.c_str(), "%f%n", &theirs, &consumed), 1) << text;
+            EXPECT_EQ(ours.status, scan_status::ok) << "input: \"" << text << "\"";
+            EXPECT_EQ(ours.bits, bits_of(theirs)) << "input: \"" << text << "\"";
+            EXPECT_EQ(ours.consumed, static_cast<std::size_t>(consumed)) << "input: \"" << text << "\"";
+        }
+    }
+}
+
 // Answers longer than the buffer, and than the room the scanner gathers
 // them in, at every phase they can be long in: each reads as written in
 // full, and ends where it does, through buffers small and large.

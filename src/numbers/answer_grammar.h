@@ -191,6 +191,9 @@ inline std::uint64_t digits_around_point(std::uint64_t values, int point_at, int
 enum class word_mantissa : unsigned char {
     // The whole mantissa, which ends inside the word.
     whole,
+    // The whole mantissa and after it the exponent as printf writes it, a
+    // letter, a sign and two digits, all inside the step: the whole answer.
+    whole_with_exponent,
     // Digits to the end of the step, which go on past it.
     integer_runs_on,
     // Digits and a point, with digits after it to the end of the word and
@@ -310,6 +313,17 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
     fraction = count - point_at;
     p = q + length;
     parts.mantissa_end = p;
+    // The bytes after the mantissa are in the vector already: the letter,
+    // the sign and the byte after the digits are not digits, the two digits
+    // are. Where the byte after the digits lies past the sixteen, its mark
+    // is clear, and the exponent is left to its own step.
+    if (wide && ((others >> length) & 0x1f) == 0x13 && (static_cast<unsigned char>(p[0]) | 0x20) == 'e' &&
+        is_sign(static_cast<unsigned char>(p[1]))) {
+        int exponent = (p[2] - '0') * 10 + (p[3] - '0');
+        parts.exponent = p[1] == '-' ? -exponent : exponent;
+        p += 4;
+        return word_mantissa::whole_with_exponent;
+    }
     return word_mantissa::whole;
 }
 
@@ -466,6 +480,10 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     word_mantissa in_word = by_words && end - q >= mantissa_step_room<vectors>
                                 ? parse_mantissa_step<vectors, true>(q, parts, count, fraction)
                                 : word_mantissa::none;
+    if (in_word == word_mantissa::whole_with_exponent) {
+        parts.fraction = fraction;
+        return finish_parts(parts, answer_form::decimal, q);
+    }
     if (in_word != word_mantissa::whole) {
         if (in_word == word_mantissa::none) {
             int c = static_cast<unsigned char>(*q);

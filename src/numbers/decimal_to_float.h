@@ -77,6 +77,35 @@ constexpr std::uint64_t double_error_margin = 16;
 // to the same float, unless the exact value is that near a halfway point
 // between two floats: that case, and results beyond the normal floats, are
 // left to the full conversion.
+// The double nearest to significand * 10^scale, through the nearest
+// double of the power, and whether it lies far enough from a halfway point
+// between two floats to round to the float the exact value rounds to.
+ROW_EXTREMES_ALWAYS_INLINE bool double_far_from_halfway(std::uint64_t significand, long long scale, double &d)
+{
+    d = static_cast<double>(significand) * double_powers_of_ten[scale - least_power_of_ten];
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    std::uint64_t below = bits & ((std::uint64_t{1} << bits_below_float) - 1);
+    std::uint64_t half = std::uint64_t{1} << (bits_below_float - 1);
+    return below - (half - double_error_margin) > 2 * double_error_margin;
+}
+
+// The scales at which any significand of at most 19 digits, 0 included,
+// gives a double whose float is normal and finite: from 1e-37, above the
+// least normal float, to below 1e38, short of the last binade, where a
+// float could round up to infinity. Most answers lie here, and need no
+// look at the binade.
+constexpr long long least_normal_scale = -37;
+constexpr long long greatest_normal_scale = 38 - significand_digits;
+static_assert(least_normal_scale >= least_power_of_ten && greatest_normal_scale <= greatest_power_of_ten,
+              "the powers of the normal scales are in the table");
+
+// The value of a decimal that is not truncated, correctly rounded to a
+// float, as the C library would give it; false where that takes more than
+// this shortcut can settle. A double near enough to the exact value rounds
+// to the same float, unless the exact value is that near a halfway point
+// between two floats: that case, and results beyond the normal floats, are
+// left to the full conversion.
 ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, float &value)
 {
     long long scale = parts.exponent - parts.fraction;
@@ -86,24 +115,30 @@ ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, floa
                                        parts.negative);
         return true;
     }
+    double d;
+    if (static_cast<unsigned long long>(scale - least_normal_scale) <=
+        static_cast<unsigned long long>(greatest_normal_scale - least_normal_scale)) {
+        // A zero significand gives 0, which is far from any halfway point.
+        if (!double_far_from_halfway(parts.significand, scale, d))
+            return false;
+        value = with_sign(static_cast<float>(d), parts.negative);
+        return true;
+    }
     if (parts.significand == 0) {
         value = with_sign(0.0f, parts.negative);
         return true;
     }
-    unsigned long long power = static_cast<unsigned long long>(parts.exponent - parts.fraction - least_power_of_ten);
-    if (power > greatest_power_of_ten - least_power_of_ten)
+    if (static_cast<unsigned long long>(scale - least_power_of_ten) >
+        static_cast<unsigned long long>(greatest_power_of_ten - least_power_of_ten))
         return false;
-    double d = static_cast<double>(parts.significand) * double_powers_of_ten[power];
+    if (!double_far_from_halfway(parts.significand, scale, d))
+        return false;
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     // The biased exponents of the normal floats but the last binade, where
     // the float could round up to infinity.
     std::uint64_t binade = (bits >> 52) - (1023 - 126);
     if (binade >= 126 + 127)
-        return false;
-    std::uint64_t below = bits & ((std::uint64_t{1} << bits_below_float) - 1);
-    std::uint64_t half = std::uint64_t{1} << (bits_below_float - 1);
-    if (below - (half - double_error_margin) <= 2 * double_error_margin)
         return false;
     value = with_sign(static_cast<float>(d), parts.negative);
     return true;

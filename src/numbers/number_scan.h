@@ -52,20 +52,33 @@ struct float_answer {
 int_answer scan_int(text_input &in);
 float_answer scan_float_in_full(text_input &in);
 
+// The room scan_buffered_decimal needs: one space and the recogniser's
+// first step, so that the one space between answers, as a rule, is passed
+// without a check for the end, and the step's own check is known to hold;
+// at least the longest answer parsed in one word.
+constexpr std::ptrdiff_t buffered_decimal_room =
+    1 + grammar_steps::mantissa_step_room<grammar_steps::vector_steps> > 16
+        ? 1 + grammar_steps::mantissa_step_room<grammar_steps::vector_steps>
+        : 16;
+
 // Most answers are decimals lying whole in the buffer: they are read and
 // converted here, without a copy; anything else is left untouched for the
 // full scan. p moves past the white space before the answer, and past the
 // answer when it is taken.
 ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char *end, float &value)
 {
-    // Room for the longest answer parsed in one word, so that the one space
-    // between answers, as a rule, is passed without a check for the end.
-    if (end - p < 16)
+    constexpr std::ptrdiff_t step_room = grammar_steps::mantissa_step_room<grammar_steps::vector_steps>;
+    if (end - p < buffered_decimal_room)
         return false;
     p += is_space(static_cast<unsigned char>(*p));
-    while (is_space(static_cast<unsigned char>(*p)))
-        if (++p == end)
+    if (is_space(static_cast<unsigned char>(*p))) {
+        do
+            if (++p == end)
+                return false;
+        while (is_space(static_cast<unsigned char>(*p)));
+        if (end - p < step_room)
             return false;
+    }
     answer_parts parts = recognise_answer<true, true>(p, end, false);
     if (parts.form != answer_form::decimal || parts.truncated || !decimal_to_float(parts, value))
         return false;
