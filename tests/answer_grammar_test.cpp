@@ -27,15 +27,31 @@ TEST(recognise_answer, vectors_words_and_bytes_agree)
                              "12345678901234567890123", "+0x", "0X", "-1000.123", "99999999", "-.", "5.5.",
                              "1234.5678901234567", "0000000.0000000001", "0.0000000000000001",
                              "00000000000000000000000000001.5"};
-    const std::string digits = "98765432109876543";
-    for (std::size_t count = 1; count <= digits.size(); ++count) {
-        for (std::size_t point_at = 0; point_at <= count + 1; ++point_at) {
-            std::string mantissa = digits.substr(0, count);
-            // Past the digits, none.
-            if (point_at <= count)
-                mantissa.insert(point_at, ".");
+    // Up to 40 digits, past the first vector and the second, and past the
+    // 19 significant digits kept: all of them significant, and with leading
+    // zeros that are not, for mantissas of 16 bytes and more.
+    const std::string digits = "9876543210987654321098765432109876543210";
+    const std::string leading_zeros = "0000000000000098765432109876543210987654";
+    for (const std::string *run : {&digits, &leading_zeros}) {
+        for (std::size_t count = run == &digits ? 1 : 16; count <= run->size(); ++count) {
+            for (std::size_t point_at = 0; point_at <= count + 1; ++point_at) {
+                std::string mantissa = run->substr(0, count);
+                // Past the digits, none.
+                if (point_at <= count)
+                    mantissa.insert(point_at, ".");
+                answers.push_back(mantissa);
+                answers.push_back("-" + mantissa);
+            }
+        }
+    }
+    // Fifteen digits that are a power of ten, then more: at 19 significant
+    // digits the answer is whole, at 20 truncated, the edge of what one run
+    // adds.
+    for (std::size_t point_at : {1, 8, 15}) {
+        for (std::size_t more = 0; more <= 9; ++more) {
+            std::string mantissa = "1" + std::string(14, '0') + std::string("123456789").substr(0, more);
+            mantissa.insert(point_at, ".");
             answers.push_back(mantissa);
-            answers.push_back("-" + mantissa);
         }
     }
     const char *followers[] = {" ",         "\n",         "e3 ",       "E-2",       ".",        "x",

@@ -160,7 +160,12 @@ TEST(scan_float, decimals_at_the_edges_of_the_shortcut_agree_with_c_library)
         // The exponent's digits at the fourteenth and fifteenth byte, the
         // byte after them the last of the sixteen, and then one past them.
         "-1.234567890e-05", "1.2345678901e+05", "-1.2345678901e+05", "1.234567890123e+05", "1e+07",
-        "-1.23456789e+02", "1.23457e+06", "9.99999999e-38", "1.00000000e+38", "5e-05", "-0e+00"};
+        "-1.23456789e+02", "1.23457e+06", "9.99999999e-38", "1.00000000e+38", "5e-05", "-0e+00",
+        // Fractions past the first sixteen bytes, taken by a second step up
+        // to 19 significant digits, and left to the runs past them.
+        "-1.234567890123456789e+02", "-123.45678901234567e+00", "9.999999999999999999e+18",
+        "1234567890123456.7891e-7", "0.000000000000001234567e-20", "1.2345678901234567890e-05",
+        "1.23456789012345678901234e+02"};
     for (const char *answer : texts) {
         for (const char *after : {" ", "\n", "x", "5", ".", "e"}) {
             std::string text = std::string(answer) + after + std::string(20, ' ');

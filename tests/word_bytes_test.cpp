@@ -86,8 +86,14 @@ TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
             std::uint64_t word = load_word((kept + "xxxxxxxx").data()) ^ every_byte('0');
             EXPECT_EQ(combine_digits_vector(values, point_at, count), combine_digits(word, count)) << text;
             EXPECT_EQ(combine_digits_vector(values, point_at, count), std::stoull(kept)) << text;
+            // The first digits alone, as the step after a first vector has them.
+            if (point_at == count) {
+                EXPECT_EQ(combine_first_digits_vector(values, count), std::stoull(kept)) << text;
+            }
         }
     }
+    __m128i none = _mm_set1_epi8(static_cast<char>(0xff));
+    EXPECT_EQ(combine_first_digits_vector(none, 0), 0u);
 }
 
 // The wide form, 8 to 16 digits, the skipped byte at every place of the

@@ -327,10 +327,70 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
     return word_mantissa::whole;
 }
 
+// The rest of a fraction that the wide first step left running on, in one
+// more vector: up to eight more digits, and after them the exponent as
+// printf writes it where it lies in the vector too: a mantissa of 17 to 24
+// bytes with its point in the first sixteen, as %.18e and the shortest
+// round-trip doubles write, is taken in two steps, with no run of words and
+// no exponent's step after them. Takes nothing where more than eight digits
+// follow, or more than 19 significant digits in all, for the runs to go on
+// with. Needs 16 readable bytes at p.
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count)
+{
+    __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Other constants than the first step's: shared, they would be kept in
+    // registers that the loop around both needs more.
+    __m128i digits =
+        _mm_and_si128(_mm_cmpgt_epi8(text, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(text, _mm_set1_epi8('9' + 1)));
+    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits)) & 0xffff;
+    if ((others & 0x1ff) == 0)
+        return word_mantissa::none;
+    int length = __builtin_ctz(others);
+    // The digits' values are their low four bits; the bytes after them
+    // are not combined.
+    __m128i values = _mm_and_si128(text, _mm_set1_epi8(0x0f));
+    // Past 19 significant digits, the runs set truncated: an answer this
+    // step takes never is, which the code after it can count on.
+    if (parts.significand >= powers_of_ten_u64[significand_digits - length])
+        return word_mantissa::none;
+    parts.significand = parts.significand * powers_of_ten_u64[length] + combine_first_digits_vector(values, length);
+    count += length;
+    p += length;
+    parts.mantissa_end = p;
+    // As in the first step: the letter, the sign and the byte after the two
+    // digits are not digits, the digits are, all inside the sixteen bytes.
+    if (((others >> length) & 0x1f) == 0x13 && (static_cast<unsigned char>(p[0]) | 0x20) == 'e' &&
+        is_sign(static_cast<unsigned char>(p[1]))) {
+        int exponent = (p[2] - '0') * 10 + (p[3] - '0');
+        parts.exponent = p[1] == '-' ? -exponent : exponent;
+        p += 4;
+        return word_mantissa::whole_with_exponent;
+    }
+    return word_mantissa::whole;
+}
+
 constexpr bool vector_steps = true;
 #else
 constexpr bool vector_steps = false;
 #endif
+
+// The readable bytes the second step takes at the fraction's rest.
+constexpr std::ptrdiff_t fraction_rest_step_room = 16;
+
+// The second step where the first took a vector; none in the word form,
+// whose runs go on alone.
+template <bool by_vectors>
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p, answer_parts &parts, int &count)
+{
+#if defined(ROW_EXTREMES_SSE2)
+    if (by_vectors)
+        return parse_fraction_rest_in_vector(p, parts, count);
+#endif
+    static_cast<void>(p);
+    static_cast<void>(parts);
+    static_cast<void>(count);
+    return word_mantissa::none;
+}
 
 // The readable bytes the first step takes at the answer: a sign and a word,
 // or a sign and a vector.
@@ -459,8 +519,8 @@ answer_parts recognise_other_answer(const char *p, const char *end, bool final, 
 // fewer steps; the byte form is kept to test it against. decimals_only: any
 // other form is only said to be not_decimal, for a caller that converts
 // decimals alone and leaves the rest to a full look. by_vectors: the first
-// step takes sixteen bytes in a vector, where SSE2 is; the word form is kept
-// to test it against.
+// step takes sixteen bytes in a vector, where SSE2 is, and a fraction that
+// runs on past them a second; the word form is kept to test it against.
 template <bool by_words, bool decimals_only = false, bool by_vectors = by_words && grammar_steps::vector_steps>
 ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const char *end, bool final)
 {
@@ -483,6 +543,19 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     if (in_word == word_mantissa::whole_with_exponent) {
         parts.fraction = fraction;
         return finish_parts(parts, answer_form::decimal, q);
+    }
+    if (vectors && in_word == word_mantissa::fraction_runs_on && end - q >= fraction_rest_step_room) {
+        // fraction counts the digits before the point.
+        int before = fraction;
+        word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count);
+        if (rest != word_mantissa::none) {
+            fraction = count - before;
+            if (rest == word_mantissa::whole_with_exponent) {
+                parts.fraction = fraction;
+                return finish_parts(parts, answer_form::decimal, q);
+            }
+            in_word = rest;
+        }
     }
     if (in_word != word_mantissa::whole) {
         if (in_word == word_mantissa::none) {

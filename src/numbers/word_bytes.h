@@ -124,12 +124,38 @@ constexpr std::uint64_t combine_digits(std::uint64_t values, int count)
 alignas(16) inline constexpr unsigned char first_bytes_window[32] = {
     0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
-// The vector twin of combine_digits, for digit values, one a byte, in the
-// first bytes of values: those before point_at and the count - point_at
-// after the byte at point_at, which is skipped, as a number; point_at is
-// count where nothing is skipped. count is 1 to 8, point_at 0 to count. The
-// constants are operands in memory: the 64-bit ones of the word form do not
-// fit an instruction and are made again in every loop that spills them.
+// Each pair of digit values in 16 bits, the first digit d low and the
+// second e high, as the number 10 * d + e in those bits. Times 10 * 256 + 1,
+// the pair is d + 256 * (10 * d + e) in its low 16 bits, the rest of the
+// product, 2560 * 256 * e, being a multiple of 2^16: one multiply and one
+// shift, with no mask or unpack to take the digits apart first.
+ROW_EXTREMES_ALWAYS_INLINE __m128i combine_digit_pairs(__m128i digits)
+{
+    return _mm_srli_epi16(_mm_mullo_epi16(digits, _mm_set1_epi16(10 * 256 + 1)), 8);
+}
+
+// The vector twin of combine_digits, for the first count digit values, one
+// a byte, of the first eight bytes, as a number: count is 0 to 8, and the
+// bytes after them are anything. The constants are operands in memory: the
+// 64-bit ones of the word form do not fit an instruction and are made again
+// in every loop that spills them.
+ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_first_digits_vector(__m128i digits, int count)
+{
+    // To the top of the first eight bytes, with zeros before them; a shift
+    // of all 64 bits, where count is 0, leaves none.
+    digits = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (8 - count)));
+    __m128i pairs = combine_digit_pairs(digits);
+    __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 + (1 << 16)));
+    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+}
+
+// The same for digit values in the first bytes of values: those before
+// point_at and the count - point_at after the byte at point_at, which is
+// skipped; point_at is count where nothing is skipped. count is 1 to 8,
+// point_at 0 to count. The pairs are unpacked to 16 bits, not combined as
+// combine_digit_pairs does: counted, that takes 3 instructions an element
+// more in the short decimals' loop.
 ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, int point_at, int count)
 {
     __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first_bytes_window + 16 - point_at));
@@ -157,8 +183,7 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i valu
     // of all 64 bits, where count is 8, leaves none. The first half is full.
     __m128i shifted = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (16 - count)));
     digits = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(shifted), _mm_castsi128_pd(digits)));
-    __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)),
-                                  _mm_srli_epi16(digits, 8));
+    __m128i pairs = combine_digit_pairs(digits);
     __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 + (1 << 16)));
     __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
     std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
