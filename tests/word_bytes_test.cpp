@@ -70,7 +70,8 @@ TEST(word_bytes, digits_combine_to_their_number_at_every_count)
 
 #if defined(ROW_EXTREMES_SSE2)
 // The vector twin against the word form, at every count and with the
-// skipped byte at every place or none, the bytes beyond left full.
+// skipped byte at every place or none (where the form without one serves
+// too), the bytes beyond left full.
 TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
 {
     const std::string digits = "9876543210";
@@ -86,9 +87,11 @@ TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
             std::uint64_t word = load_word((kept + "xxxxxxxx").data()) ^ every_byte('0');
             EXPECT_EQ(combine_digits_vector(values, point_at, count), combine_digits(word, count)) << text;
             EXPECT_EQ(combine_digits_vector(values, point_at, count), std::stoull(kept)) << text;
-            // The first digits alone, as the step after a first vector has them.
+            // The first digits alone, as the step after a first vector and
+            // the short form with no point have them.
             if (point_at == count) {
                 EXPECT_EQ(combine_first_digits_vector(values, count), std::stoull(kept)) << text;
+                EXPECT_EQ(combine_leading_digits_vector(values, count), std::stoull(kept)) << text;
             }
         }
     }

@@ -633,12 +633,65 @@ struct short_decimal {
 };
 
 constexpr std::ptrdiff_t short_decimal_room = grammar_steps::mantissa_step_room<grammar_steps::vector_steps>;
+// The most bytes a short decimal takes with the white space after it: a
+// sign, seven bytes and the one.
+constexpr std::ptrdiff_t short_decimal_span = 9;
+
+namespace grammar_steps {
+
+#if defined(ROW_EXTREMES_SSE2)
+// The first step of recognise_answer, not wide, as far as the short form
+// takes it: where white space must follow the mantissa, 0x, a second point
+// and a mantissa that runs on all end in a byte that is not white space, so
+// none needs a test of its own. Needs 17 readable bytes at p.
+ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
+{
+    unsigned char lead = static_cast<unsigned char>(*p);
+    short_decimal found;
+    found.negative = lead == '-';
+    const char *q = p + (found.negative || lead == '+');
+    __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), _mm_set1_epi8('0'));
+    __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    // A bit for each byte that is not a digit, and one at the ninth byte,
+    // past the longest mantissa taken: never none, so no count of bits is
+    // made of nothing, and no byte is looked at past the room. In a word as
+    // wide as an address: the counts index without an extension.
+    std::uint64_t others = (~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digits)))) | 0x100;
+    std::size_t first = static_cast<std::size_t>(__builtin_ctzll(others));
+    // Branches, not selects, on the point: each side is shorter alone.
+    if (q[first] == '.') {
+        std::size_t length = static_cast<std::size_t>(__builtin_ctzll(others & (others - 1)));
+        // A point and 1 to 6 digits: length - 2 wraps where there is none.
+        found.taken = length - 2 < 6 && is_space(static_cast<unsigned char>(q[length]));
+        found.end = q + length;
+        if (found.taken) {
+            found.significand = combine_digits_vector(values, static_cast<int>(first), static_cast<int>(length - 1));
+            found.fraction = static_cast<int>(length - 1 - first);
+        }
+        return found;
+    }
+    // 1 to 7 digits: first - 1 wraps where there is none.
+    found.taken = first - 1 < 7 && is_space(static_cast<unsigned char>(q[first]));
+    found.end = q + first;
+    if (found.taken) {
+        found.significand = combine_leading_digits_vector(values, static_cast<int>(first));
+        found.fraction = 0;
+    }
+    return found;
+}
+#endif
+
+} // namespace grammar_steps
 
 template <bool by_vectors = grammar_steps::vector_steps>
 ROW_EXTREMES_ALWAYS_INLINE short_decimal recognise_short_decimal(const char *p)
 {
     using namespace grammar_steps;
     constexpr bool vectors = by_vectors && vector_steps;
+#if defined(ROW_EXTREMES_SSE2)
+    if (vectors)
+        return short_decimal_in_vector(p);
+#endif
     static_assert(mantissa_step_room<vectors> <= short_decimal_room, "the room of either form");
     answer_parts parts;
     // Left as it is where the step finds another form.

@@ -54,13 +54,20 @@ ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_to_float(std::uint32_t significan
     return with_sign(magnitude, negative);
 }
 
+// The powers with either sign: a quotient by -10^k is the negated quotient
+// by 10^k, -0 for 0 too, as rounding to nearest is symmetric, so the sign
+// costs no step of its own.
+constexpr float signed_float_powers_of_ten[exact_float_power + 1][2] = {
+    {1e0f, -1e0f}, {1e1f, -1e1f}, {1e2f, -1e2f}, {1e3f, -1e3f}, {1e4f, -1e4f},  {1e5f, -1e5f},
+    {1e6f, -1e6f}, {1e7f, -1e7f}, {1e8f, -1e8f}, {1e9f, -1e9f}, {1e10f, -1e10f}};
+
 // The same for a scale of -fraction, fraction 0 to exact_float_power: one
-// division, by 1 where there is no fraction.
+// division, by -1 or 1 where there is no fraction.
 ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_fraction_to_float(std::uint32_t significand, int fraction,
                                                                  bool negative)
 {
     float exact = static_cast<float>(static_cast<std::int32_t>(significand));
-    return with_sign(exact / float_powers_of_ten[fraction], negative);
+    return exact / signed_float_powers_of_ten[static_cast<unsigned>(fraction)][negative];
 }
 
 // The bits of a double below a float's last bit, where the double lies in

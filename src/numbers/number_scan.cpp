@@ -211,30 +211,45 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
     // The last place with room: a bound, not a difference made each turn.
     const char *const last = end - room;
     while (element < row_end && q <= last) {
+        // The answers that the room left surely holds, each taking at most
+        // short_decimal_span bytes, or a byte of white space more: among
+        // them, only the row's end is looked for.
+        std::size_t sure = static_cast<std::size_t>(last - q) / short_decimal_span + 1;
+        float *sure_end = static_cast<std::size_t>(row_end - element) < sure ? row_end : element + sure;
         short_decimal found = recognise_short_decimal(q);
-        if (!found.taken) {
-            // More white space than the one byte after the last answer
-            // (which takes no answer either), looked for only here.
-            if (is_space(static_cast<unsigned char>(*q))) {
-                ++q;
+        if (found.taken) {
+            do {
+                *element++ = exact_decimal_fraction_to_float(found.significand, found.fraction, found.negative);
+                p = found.end;
+                // The white space that ended it.
+                q = p + 1;
+                if (element == sure_end)
+                    break;
+                found = recognise_short_decimal(q);
+                // One byte of white space more, as of a line ended by \r\n,
+                // counted as an answer among the sure ones.
+                if (!found.taken && is_space(static_cast<unsigned char>(*q)) && --sure_end != element)
+                    found = recognise_short_decimal(++q);
+            } while (found.taken);
+            after_short = true;
+            // At the sure end, whose bound the next turn looks at again.
+            if (found.taken)
                 continue;
-            }
-            if (!after_short)
-                break;
-            buffered_decimal other = scan_decimal_apart(q, end);
-            if (!other.taken)
-                break;
-            *element++ = other.value;
-            q = p = other.end;
-            after_short = false;
+        }
+        // More white space than the one byte after the last answer
+        // (which takes no answer either), looked for only here.
+        if (is_space(static_cast<unsigned char>(*q))) {
+            ++q;
             continue;
         }
-        *element++ = exact_decimal_fraction_to_float(found.significand, found.fraction, found.negative);
-        q = found.end;
-        p = q;
-        // The white space that ended it.
-        ++q;
-        after_short = true;
+        if (!after_short)
+            break;
+        buffered_decimal other = scan_decimal_apart(q, end);
+        if (!other.taken)
+            break;
+        *element++ = other.value;
+        q = p = other.end;
+        after_short = false;
     }
     return {p, element};
 }

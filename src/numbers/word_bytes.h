@@ -150,23 +150,35 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_first_digits_vector(__m128i dig
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
 }
 
-// The same for digit values in the first bytes of values: those before
-// point_at and the count - point_at after the byte at point_at, which is
-// skipped; point_at is count where nothing is skipped. count is 1 to 8,
-// point_at 0 to count. The pairs are unpacked to 16 bits, not combined as
+// The same for the first count digit values of digits, with nothing to
+// skip: count is 1 to 8. The pairs are unpacked to 16 bits, not combined as
 // combine_digit_pairs does: counted, that takes 3 instructions an element
 // more in the short decimals' loop.
-ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, int point_at, int count)
+ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_leading_digits_vector(__m128i digits, int count)
 {
-    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first_bytes_window + 16 - point_at));
-    // The digits close up over the skipped byte.
-    __m128i digits = _mm_or_si128(_mm_and_si128(values, before), _mm_andnot_si128(before, _mm_srli_si128(values, 1)));
     // To the top of the first eight bytes, with zeros before them.
     digits = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (8 - count)));
     __m128i pairs = _mm_madd_epi16(_mm_unpacklo_epi8(digits, _mm_setzero_si128()), _mm_set1_epi32(10 + (1 << 16)));
     __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(100 + (1 << 16)));
     __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+}
+
+// The bytes of values with the one at point_at left out, those after it
+// closed up over it; point_at 0 to 15, or 16 for none.
+ROW_EXTREMES_ALWAYS_INLINE __m128i close_up_digits_vector(__m128i values, int point_at)
+{
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first_bytes_window + 16 - point_at));
+    return _mm_or_si128(_mm_and_si128(values, before), _mm_andnot_si128(before, _mm_srli_si128(values, 1)));
+}
+
+// The same for digit values in the first bytes of values: those before
+// point_at and the count - point_at after the byte at point_at, which is
+// skipped, as a number; point_at is count where nothing is skipped. count
+// is 1 to 8, point_at 0 to count.
+ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, int point_at, int count)
+{
+    return combine_leading_digits_vector(close_up_digits_vector(values, point_at), count);
 }
 
 inline constexpr std::uint64_t powers_of_ten_to_eight[9] = {1,      10,      100,      1000,     10000,
@@ -177,8 +189,7 @@ inline constexpr std::uint64_t powers_of_ten_to_eight[9] = {1,      10,      100
 // two halves as one. count is 8 to 16, point_at 0 to count.
 ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i values, int point_at, int count)
 {
-    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first_bytes_window + 16 - point_at));
-    __m128i digits = _mm_or_si128(_mm_and_si128(values, before), _mm_andnot_si128(before, _mm_srli_si128(values, 1)));
+    __m128i digits = close_up_digits_vector(values, point_at);
     // The second half's digits to its top, with zeros before them; a shift
     // of all 64 bits, where count is 8, leaves none. The first half is full.
     __m128i shifted = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (16 - count)));
