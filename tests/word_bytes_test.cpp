@@ -69,6 +69,17 @@ TEST(word_bytes, digits_combine_to_their_number_at_every_count)
 }
 
 #if defined(ROW_EXTREMES_SSE2)
+// The first count of digits, with a point before the one at point_at
+// unless point_at is count, then a stop and bytes that are no digits, to
+// fill a vector.
+std::string digits_with_point(const std::string &digits, int count, int point_at)
+{
+    std::string text = digits.substr(0, static_cast<std::size_t>(count));
+    if (point_at < count)
+        text.insert(static_cast<std::size_t>(point_at), ".");
+    return text + "x\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff";
+}
+
 // The vector twin against the word form, at every count and with the
 // skipped byte at every place or none (where the form without one serves
 // too), the bytes beyond left full.
@@ -77,10 +88,7 @@ TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
     const std::string digits = "9876543210";
     for (int count = 1; count <= 8; ++count) {
         for (int point_at = 0; point_at <= count; ++point_at) {
-            std::string text = digits.substr(0, static_cast<std::size_t>(count));
-            if (point_at < count)
-                text.insert(static_cast<std::size_t>(point_at), ".");
-            text += "x\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff";
+            std::string text = digits_with_point(digits, count, point_at);
             __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
                                           _mm_set1_epi8('0'));
             std::string kept = digits.substr(0, static_cast<std::size_t>(count));
@@ -108,10 +116,7 @@ TEST(word_bytes, wide_vector_digits_combine_as_written)
         for (int point_at = 0; point_at <= count; ++point_at) {
             if (point_at < count && count == 16)
                 continue;
-            std::string text = digits.substr(0, static_cast<std::size_t>(count));
-            if (point_at < count)
-                text.insert(static_cast<std::size_t>(point_at), ".");
-            text += "x\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff";
+            std::string text = digits_with_point(digits, count, point_at);
             __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
                                           _mm_set1_epi8('0'));
             std::string kept = digits.substr(0, static_cast<std::size_t>(count));

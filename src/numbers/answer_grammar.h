@@ -260,42 +260,65 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_word(const char *&p, 
 }
 
 #if defined(ROW_EXTREMES_SSE2)
+// The sixteen bytes at p with digits as the values 0 to 9.
+ROW_EXTREMES_ALWAYS_INLINE __m128i digit_values_vector(const char *p)
+{
+    return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('0'));
+}
+
+// A bit for each of the sixteen values that is a digit.
+ROW_EXTREMES_ALWAYS_INLINE unsigned digit_marks_vector(__m128i values)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+}
+
+// printf's exponent at p, right after a mantissa, where its bytes are in
+// the vector already: of after_marks, the marks of the bytes from p on that
+// are not digits, the letter, the sign and the byte after the two digits
+// are set, the digits' are not. Where the byte after the digits lies past
+// the vector, its mark is clear, and the exponent is left to its own step.
+ROW_EXTREMES_ALWAYS_INLINE bool take_exponent_in_vector(const char *&p, unsigned after_marks, answer_parts &parts)
+{
+    if ((after_marks & 0x1f) == 0x13 && (static_cast<unsigned char>(p[0]) | 0x20) == 'e' &&
+        is_sign(static_cast<unsigned char>(p[1]))) {
+        int exponent = (p[2] - '0') * 10 + (p[3] - '0');
+        parts.exponent = p[1] == '-' ? -exponent : exponent;
+        p += 4;
+        return true;
+    }
+    return false;
+}
+
 // The vector twin of parse_mantissa_in_word, the same in every result: the
 // digits are found by one compare and combined in the vector, with
-// constants that instructions take from memory. wide: all sixteen bytes
-// are looked at, so a mantissa of up to fifteen bytes is found whole, and
-// one that goes on past them is parsed as far as they hold it; the answer
-// is the same, in fewer steps. Otherwise the first eight, as the word
-// form's. Needs 17 readable bytes at p.
-template <bool wide>
+// constants that instructions take from memory. All sixteen bytes are
+// looked at, so a mantissa of up to fifteen bytes is found whole, and one
+// that goes on past them is parsed as far as they hold it; the answer is
+// the same, in fewer steps. Needs 17 readable bytes at p.
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p, answer_parts &parts, int &count,
                                                                   int &fraction)
 {
-    constexpr int step = wide ? 16 : 8;
     unsigned char lead = static_cast<unsigned char>(*p);
     parts.negative = lead == '-';
     const char *q = p + (parts.negative || lead == '+');
-    __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
-    __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-    __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    // A bit for each byte of the step that is not a digit.
-    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits)) & ((1u << step) - 1);
+    __m128i values = digit_values_vector(q);
+    // A bit for each of the sixteen bytes that is not a digit.
+    unsigned others = ~digit_marks_vector(values) & 0xffff;
     parts.mantissa = q;
     if (others == 0) {
-        parts.significand = wide ? combine_wide_digits_vector(values, 16, 16) : combine_digits_vector(values, 8, 8);
-        count = step;
-        p = q + step;
+        parts.significand = combine_wide_digits_vector(values, 16, 16);
+        count = 16;
+        p = q + 16;
         return word_mantissa::integer_runs_on;
     }
     int first = __builtin_ctz(others);
     bool point = q[first] == '.';
     unsigned stops = point ? others & (others - 1) : others;
     if (stops == 0) {
-        parts.significand =
-            wide ? combine_wide_digits_vector(values, first, 15) : combine_digits_vector(values, first, 7);
-        count = step - 1;
+        parts.significand = combine_wide_digits_vector(values, first, 15);
+        count = 15;
         fraction = first;
-        p = q + step;
+        p = q + 16;
         return word_mantissa::fraction_runs_on;
     }
     int length = __builtin_ctz(stops);
@@ -308,27 +331,17 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
     if (count == 0)
         return word_mantissa::none;
     // More than eight bytes hold at least eight digits.
-    parts.significand = wide && length > 8 ? combine_wide_digits_vector(values, point_at, count)
-                                           : combine_digits_vector(values, point_at, count);
+    parts.significand = length > 8 ? combine_wide_digits_vector(values, point_at, count)
+                                   : combine_digits_vector(values, point_at, count);
     fraction = count - point_at;
     p = q + length;
     parts.mantissa_end = p;
-    // The bytes after the mantissa are in the vector already: the letter,
-    // the sign and the byte after the digits are not digits, the two digits
-    // are. Where the byte after the digits lies past the sixteen, its mark
-    // is clear, and the exponent is left to its own step.
-    if (wide && ((others >> length) & 0x1f) == 0x13 && (static_cast<unsigned char>(p[0]) | 0x20) == 'e' &&
-        is_sign(static_cast<unsigned char>(p[1]))) {
-        int exponent = (p[2] - '0') * 10 + (p[3] - '0');
-        parts.exponent = p[1] == '-' ? -exponent : exponent;
-        p += 4;
-        return word_mantissa::whole_with_exponent;
-    }
-    return word_mantissa::whole;
+    return take_exponent_in_vector(p, others >> length, parts) ? word_mantissa::whole_with_exponent
+                                                               : word_mantissa::whole;
 }
 
-// The rest of a fraction that the wide first step left running on, in one
-// more vector: up to eight more digits, and after them the exponent as
+// The rest of a fraction that the vector's first step left running on, in
+// one more vector: up to eight more digits, and after them the exponent as
 // printf writes it where it lies in the vector too: a mantissa of 17 to 24
 // bytes with its point in the first sixteen, as %.18e and the shortest
 // round-trip doubles write, is taken in two steps, with no run of words and
@@ -357,16 +370,8 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const cha
     count += length;
     p += length;
     parts.mantissa_end = p;
-    // As in the first step: the letter, the sign and the byte after the two
-    // digits are not digits, the digits are, all inside the sixteen bytes.
-    if (((others >> length) & 0x1f) == 0x13 && (static_cast<unsigned char>(p[0]) | 0x20) == 'e' &&
-        is_sign(static_cast<unsigned char>(p[1]))) {
-        int exponent = (p[2] - '0') * 10 + (p[3] - '0');
-        parts.exponent = p[1] == '-' ? -exponent : exponent;
-        p += 4;
-        return word_mantissa::whole_with_exponent;
-    }
-    return word_mantissa::whole;
+    return take_exponent_in_vector(p, others >> length, parts) ? word_mantissa::whole_with_exponent
+                                                               : word_mantissa::whole;
 }
 
 constexpr bool vector_steps = true;
@@ -397,14 +402,13 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p
 template <bool by_vectors>
 constexpr std::ptrdiff_t mantissa_step_room = by_vectors ? 17 : 9;
 
-// wide: as for parse_mantissa_in_vector, where the step takes a vector.
-template <bool by_vectors, bool wide>
+template <bool by_vectors>
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_step(const char *&p, answer_parts &parts, int &count,
                                                              int &fraction)
 {
 #if defined(ROW_EXTREMES_SSE2)
     if (by_vectors)
-        return parse_mantissa_in_vector<wide>(p, parts, count, fraction);
+        return parse_mantissa_in_vector(p, parts, count, fraction);
 #endif
     return parse_mantissa_in_word(p, parts, count, fraction);
 }
@@ -538,7 +542,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     // mantissa: the whole of the common answer.
     constexpr bool vectors = by_vectors && vector_steps;
     word_mantissa in_word = by_words && end - q >= mantissa_step_room<vectors>
-                                ? parse_mantissa_step<vectors, true>(q, parts, count, fraction)
+                                ? parse_mantissa_step<vectors>(q, parts, count, fraction)
                                 : word_mantissa::none;
     if (in_word == word_mantissa::whole_with_exponent) {
         parts.fraction = fraction;
@@ -640,23 +644,23 @@ constexpr std::ptrdiff_t short_decimal_span = 9;
 namespace grammar_steps {
 
 #if defined(ROW_EXTREMES_SSE2)
-// The first step of recognise_answer, not wide, as far as the short form
-// takes it: where white space must follow the mantissa, 0x, a second point
-// and a mantissa that runs on all end in a byte that is not white space, so
-// none needs a test of its own. Needs 17 readable bytes at p.
+// The short form in a vector: the word step's rule over the first eight
+// bytes after the sign, with fewer tests, as white space must follow the
+// mantissa, and 0x, a second point and a mantissa that runs on all end in a
+// byte that is not white space, so none needs a test of its own. Needs 17
+// readable bytes at p.
 ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
 {
     unsigned char lead = static_cast<unsigned char>(*p);
     short_decimal found;
     found.negative = lead == '-';
     const char *q = p + (found.negative || lead == '+');
-    __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), _mm_set1_epi8('0'));
-    __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    __m128i values = digit_values_vector(q);
     // A bit for each byte that is not a digit, and one at the ninth byte,
     // past the longest mantissa taken: never none, so no count of bits is
     // made of nothing, and no byte is looked at past the room. In a word as
     // wide as an address: the counts index without an extension.
-    std::uint64_t others = (~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digits)))) | 0x100;
+    std::uint64_t others = (~static_cast<std::uint64_t>(digit_marks_vector(values))) | 0x100;
     std::size_t first = static_cast<std::size_t>(__builtin_ctzll(others));
     // Branches, not selects, on the point: each side is shorter alone.
     if (q[first] == '.') {
@@ -687,22 +691,21 @@ template <bool by_vectors = grammar_steps::vector_steps>
 ROW_EXTREMES_ALWAYS_INLINE short_decimal recognise_short_decimal(const char *p)
 {
     using namespace grammar_steps;
-    constexpr bool vectors = by_vectors && vector_steps;
 #if defined(ROW_EXTREMES_SSE2)
-    if (vectors)
+    if (by_vectors)
         return short_decimal_in_vector(p);
 #endif
-    static_assert(mantissa_step_room<vectors> <= short_decimal_room, "the room of either form");
+    static_assert(mantissa_step_room<false> <= short_decimal_room, "the room of either form");
     answer_parts parts;
     // Left as it is where the step finds another form.
     parts.significand = 0;
     const char *q = p;
     int count = 0;
     int fraction = 0;
-    // Past the mantissa, the byte after it, inside the step's room.
-    // Not wide: what it takes lies in the eight bytes after the sign, whose
-    // seven digits at most are an exact float.
-    bool whole = parse_mantissa_step<vectors, false>(q, parts, count, fraction) == word_mantissa::whole;
+    // Past the mantissa, the byte after it, inside the step's room. What
+    // the word step takes whole lies in the eight bytes after the sign,
+    // whose seven digits at most are an exact float.
+    bool whole = parse_mantissa_in_word(q, parts, count, fraction) == word_mantissa::whole;
     short_decimal found;
     found.taken = whole && is_space(static_cast<unsigned char>(*q));
     found.end = q;

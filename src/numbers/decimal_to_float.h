@@ -57,9 +57,21 @@ ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_to_float(std::uint32_t significan
 // The powers with either sign: a quotient by -10^k is the negated quotient
 // by 10^k, -0 for 0 too, as rounding to nearest is symmetric, so the sign
 // costs no step of its own.
-constexpr float signed_float_powers_of_ten[exact_float_power + 1][2] = {
-    {1e0f, -1e0f}, {1e1f, -1e1f}, {1e2f, -1e2f}, {1e3f, -1e3f}, {1e4f, -1e4f},  {1e5f, -1e5f},
-    {1e6f, -1e6f}, {1e7f, -1e7f}, {1e8f, -1e8f}, {1e9f, -1e9f}, {1e10f, -1e10f}};
+struct signed_power_table {
+    float powers[exact_float_power + 1][2];
+};
+
+constexpr signed_power_table make_signed_power_table()
+{
+    signed_power_table table{};
+    for (int k = 0; k <= exact_float_power; ++k) {
+        table.powers[k][0] = float_powers_of_ten[k];
+        table.powers[k][1] = -float_powers_of_ten[k];
+    }
+    return table;
+}
+
+constexpr signed_power_table signed_float_powers_of_ten = make_signed_power_table();
 
 // The same for a scale of -fraction, fraction 0 to exact_float_power: one
 // division, by -1 or 1 where there is no fraction.
@@ -67,7 +79,7 @@ ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_fraction_to_float(std::uint32_t s
                                                                  bool negative)
 {
     float exact = static_cast<float>(static_cast<std::int32_t>(significand));
-    return exact / signed_float_powers_of_ten[static_cast<unsigned>(fraction)][negative];
+    return exact / signed_float_powers_of_ten.powers[static_cast<unsigned>(fraction)][negative];
 }
 
 // The bits of a double below a float's last bit, where the double lies in
@@ -78,12 +90,6 @@ constexpr int bits_below_float = 52 - 23;
 // rounded once, so at most about 3; the margin is generous.
 constexpr std::uint64_t double_error_margin = 16;
 
-// The value of a decimal that is not truncated, correctly rounded to a
-// float, as the C library would give it; false where that takes more than
-// this shortcut can settle. A double near enough to the exact value rounds
-// to the same float, unless the exact value is that near a halfway point
-// between two floats: that case, and results beyond the normal floats, are
-// left to the full conversion.
 // The double nearest to significand * 10^scale, through the nearest
 // double of the power, and whether it lies far enough from a halfway point
 // between two floats to round to the float the exact value rounds to.

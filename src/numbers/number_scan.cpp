@@ -1,5 +1,6 @@
 #include "numbers/number_scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "numbers/full_conversion.h"
@@ -200,8 +201,7 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
                                                                 float *row_end)
 {
     // At least the room scan_buffered_decimal leaves.
-    constexpr std::ptrdiff_t room =
-        short_decimal_room > buffered_decimal_room ? short_decimal_room : buffered_decimal_room;
+    constexpr std::ptrdiff_t room = std::max(short_decimal_room, buffered_decimal_room);
     const char *q = p;
     // A short one was the last taken: another answer amid them is taken
     // apart, while two others in a row end the run.

@@ -5,6 +5,7 @@
 // layer that hands the stream's buffered text to the recogniser, block by
 // block, and its findings to the conversions.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "numbers/answer_grammar.h"
@@ -57,9 +58,7 @@ float_answer scan_float_in_full(text_input &in);
 // without a check for the end, and the step's own check is known to hold;
 // at least the longest answer parsed in one word.
 constexpr std::ptrdiff_t buffered_decimal_room =
-    1 + grammar_steps::mantissa_step_room<grammar_steps::vector_steps> > 16
-        ? 1 + grammar_steps::mantissa_step_room<grammar_steps::vector_steps>
-        : 16;
+    std::max<std::ptrdiff_t>(1 + grammar_steps::mantissa_step_room<grammar_steps::vector_steps>, 16);
 
 // Most answers are decimals lying whole in the buffer: they are read and
 // converted here, without a copy; anything else is left untouched for the
@@ -88,9 +87,10 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
 
 // The short decimals at p, one to an element from element on, and any one
 // other answer amid them that lies whole in the buffer, up to row_end, two
-// other answers in a row, or the last 17 bytes of the buffer: the usual run
-// of a generated row, in a loop of its own, whose caller keeps its own
-// registers (hence the values returned, not references taken).
+// other answers in a row, or the buffer's last bytes, short of the room
+// either path needs: the usual run of a generated row, in a loop of its
+// own, whose caller keeps its own registers (hence the values returned, not
+// references taken).
 struct short_decimal_run {
     // Past the last answer taken, or p where none was.
     const char *p;
