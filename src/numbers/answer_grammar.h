@@ -678,7 +678,7 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
     found.taken = first - 1 < 7 && is_space(static_cast<unsigned char>(q[first]));
     found.end = q + first;
     if (found.taken) {
-        found.significand = combine_leading_digits_vector(values, static_cast<int>(first));
+        found.significand = combine_digits_vector(values, static_cast<int>(first), static_cast<int>(first));
         found.fraction = 0;
     }
     return found;

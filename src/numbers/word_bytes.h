@@ -150,20 +150,6 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_first_digits_vector(__m128i dig
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
 }
 
-// The same for the first count digit values of digits, with nothing to
-// skip: count is 1 to 8. The pairs are unpacked to 16 bits, not combined as
-// combine_digit_pairs does: counted, that takes 3 instructions an element
-// more in the short decimals' loop.
-ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_leading_digits_vector(__m128i digits, int count)
-{
-    // To the top of the first eight bytes, with zeros before them.
-    digits = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (8 - count)));
-    __m128i pairs = _mm_madd_epi16(_mm_unpacklo_epi8(digits, _mm_setzero_si128()), _mm_set1_epi32(10 + (1 << 16)));
-    __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(100 + (1 << 16)));
-    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
-}
-
 // The bytes of values with the one at point_at left out, those after it
 // closed up over it; point_at 0 to 15, or 16 for none.
 ROW_EXTREMES_ALWAYS_INLINE __m128i close_up_digits_vector(__m128i values, int point_at)
@@ -172,13 +158,89 @@ ROW_EXTREMES_ALWAYS_INLINE __m128i close_up_digits_vector(__m128i values, int po
     return _mm_or_si128(_mm_and_si128(values, before), _mm_andnot_si128(before, _mm_srli_si128(values, 1)));
 }
 
-// The same for digit values in the first bytes of values: those before
-// point_at and the count - point_at after the byte at point_at, which is
-// skipped, as a number; point_at is count where nothing is skipped. count
-// is 1 to 8, point_at 0 to count.
+// The weights of the three multiply-adds that make a number of the digit
+// values in the first eight bytes of a vector, for each place of a skipped
+// byte and count of digits: each byte's power of ten is in its weights, so
+// the digits need no shift to the top, nor the bytes after the point a
+// close-up over it (SSE2 has no byte shuffle), and a byte that is no digit
+// of the number weighs 0. The pairs of bytes are weighed first, each pair
+// as its digits' number below its lower power, then the pairs of pairs,
+// then the two halves by their lower powers; every weight is at most 10^4
+// and every sum at most 99, then 9999, so each fits its 16 bits.
+struct alignas(64) digit_weights {
+    std::int16_t pairs[8];
+    std::int16_t fours[8];
+    std::int16_t halves[8];
+};
+
+struct digit_weight_table {
+    // [point_at][count], as combine_digits_in_vector takes them.
+    digit_weights at[9][9];
+};
+
+constexpr std::int16_t weight_power(int power)
+{
+    std::int16_t weight = 1;
+    for (; power > 0; --power)
+        weight = static_cast<std::int16_t>(weight * 10);
+    return weight;
+}
+
+constexpr digit_weight_table make_digit_weight_table()
+{
+    digit_weight_table table{};
+    for (int point_at = 0; point_at <= 8; ++point_at) {
+        for (int count = 0; count <= 8; ++count) {
+            bool skip = point_at < count;
+            if (count + skip > 8)
+                continue;
+            // Each byte's power of ten in the number, or -1 where it weighs
+            // nothing.
+            int power[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+            for (int i = 0; i < count + skip; ++i)
+                power[i] = skip && i == point_at ? -1 : skip && i > point_at ? count - i : count - 1 - i;
+            digit_weights &weights = table.at[point_at][count];
+            // The lower power of each pair of bytes, then of each half.
+            int pair_power[4] = {-1, -1, -1, -1};
+            for (int j = 0; j < 4; ++j) {
+                for (int i = 2 * j; i < 2 * j + 2; ++i)
+                    if (power[i] >= 0 && (pair_power[j] < 0 || power[i] < pair_power[j]))
+                        pair_power[j] = power[i];
+                for (int i = 2 * j; i < 2 * j + 2; ++i)
+                    if (power[i] >= 0)
+                        weights.pairs[i] = weight_power(power[i] - pair_power[j]);
+            }
+            for (int g = 0; g < 2; ++g) {
+                int half_power = -1;
+                for (int j = 2 * g; j < 2 * g + 2; ++j)
+                    if (pair_power[j] >= 0 && (half_power < 0 || pair_power[j] < half_power))
+                        half_power = pair_power[j];
+                for (int j = 2 * g; j < 2 * g + 2; ++j)
+                    if (pair_power[j] >= 0)
+                        weights.fours[j] = weight_power(pair_power[j] - half_power);
+                if (half_power >= 0)
+                    weights.halves[g] = weight_power(half_power);
+            }
+        }
+    }
+    return table;
+}
+
+inline constexpr digit_weight_table digit_weights_by_place = make_digit_weight_table();
+
+// The vector twin of combine_digits, for digit values in the first bytes of
+// values: those before point_at and the count - point_at after the byte at
+// point_at, which is skipped, as a number; point_at is count where nothing
+// is skipped. The digits and the skipped byte lie in the first eight
+// bytes: count is 0 to 8, point_at 0 to count, and count is below 8 where
+// a byte is skipped; the bytes after them are anything.
 ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, int point_at, int count)
 {
-    return combine_leading_digits_vector(close_up_digits_vector(values, point_at), count);
+    const __m128i *weights = reinterpret_cast<const __m128i *>(&digit_weights_by_place.at[point_at][count]);
+    __m128i pairs = _mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), weights[0]);
+    __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), weights[1]);
+    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[2]);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
 }
 
 inline constexpr std::uint64_t powers_of_ten_to_eight[9] = {1,      10,      100,      1000,     10000,
