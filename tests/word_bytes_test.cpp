@@ -85,43 +85,42 @@ std::string digits_with_point(const std::string &digits, int count, int point_at
 // without one serves too), the bytes beyond left full.
 TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
 {
-    const std::string digits = "9876543210";
-    for (int count = 1; count <= 8; ++count) {
-        for (int point_at = 0; point_at <= count; ++point_at) {
-            if (point_at < count && count == 8)
-                continue;
-            std::string text = digits_with_point(digits, count, point_at);
-            __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
-                                          _mm_set1_epi8('0'));
-            std::string kept = digits.substr(0, static_cast<std::size_t>(count));
-            std::uint64_t word = load_word((kept + "xxxxxxxx").data()) ^ every_byte('0');
-            EXPECT_EQ(combine_digits_vector(values, point_at, count), combine_digits(word, count)) << text;
-            EXPECT_EQ(combine_digits_vector(values, point_at, count), std::stoull(kept)) << text;
-            // The first digits alone, as the step after a first vector and
-            // the short form with no point have them.
-            if (point_at == count) {
-                EXPECT_EQ(combine_first_digits_vector(values, count), std::stoull(kept)) << text;
+    // All nines too: the greatest sum at every step of the weighed form.
+    for (const std::string digits : {"9876543210", "9999999999"}) {
+        for (int count = 1; count <= 8; ++count) {
+            for (int point_at = 0; point_at <= count; ++point_at) {
+                if (point_at < count && count == 8)
+                    continue;
+                std::string text = digits_with_point(digits, count, point_at);
+                __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
+                                              _mm_set1_epi8('0'));
+                std::string kept = digits.substr(0, static_cast<std::size_t>(count));
+                std::uint64_t word = load_word((kept + "xxxxxxxx").data()) ^ every_byte('0');
+                EXPECT_EQ(combine_digits_vector(values, point_at, count), combine_digits(word, count)) << text;
+                EXPECT_EQ(combine_digits_vector(values, point_at, count), std::stoull(kept)) << text;
             }
         }
     }
+    // No digit at all, as the step after a first vector may find.
     __m128i none = _mm_set1_epi8(static_cast<char>(0xff));
-    EXPECT_EQ(combine_first_digits_vector(none, 0), 0u);
+    EXPECT_EQ(combine_digits_vector(none, 0, 0), 0u);
 }
 
 // The wide form, 8 to 16 digits, the skipped byte at every place of the
 // sixteen or none, the bytes after the digits left full.
 TEST(word_bytes, wide_vector_digits_combine_as_written)
 {
-    const std::string digits = "9876543210987654";
-    for (int count = 8; count <= 16; ++count) {
-        for (int point_at = 0; point_at <= count; ++point_at) {
-            if (point_at < count && count == 16)
-                continue;
-            std::string text = digits_with_point(digits, count, point_at);
-            __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
-                                          _mm_set1_epi8('0'));
-            std::string kept = digits.substr(0, static_cast<std::size_t>(count));
-            EXPECT_EQ(combine_wide_digits_vector(values, point_at, count), std::stoull(kept)) << text;
+    for (const std::string digits : {"9876543210987654", "9999999999999999"}) {
+        for (int count = 8; count <= 16; ++count) {
+            for (int point_at = 0; point_at <= count; ++point_at) {
+                if (point_at < count && count == 16)
+                    continue;
+                std::string text = digits_with_point(digits, count, point_at);
+                __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
+                                              _mm_set1_epi8('0'));
+                std::string kept = digits.substr(0, static_cast<std::size_t>(count));
+                EXPECT_EQ(combine_wide_digits_vector(values, point_at, count), std::stoull(kept)) << text;
+            }
         }
     }
 }

@@ -366,7 +366,7 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const cha
     // step takes never is, which the code after it can count on.
     if (parts.significand >= powers_of_ten_u64[significand_digits - length])
         return word_mantissa::none;
-    parts.significand = parts.significand * powers_of_ten_u64[length] + combine_first_digits_vector(values, length);
+    parts.significand = parts.significand * powers_of_ten_u64[length] + combine_digits_vector(values, length, length);
     count += length;
     p += length;
     parts.mantissa_end = p;

@@ -119,114 +119,103 @@ constexpr std::uint64_t combine_digits(std::uint64_t values, int count)
 }
 
 #if defined(ROW_EXTREMES_SSE2)
-// Sixteen bytes of 0xff and then sixteen of 0: the window at 16 - k masks
-// the first k bytes of a vector, without a shift by a count that varies.
-alignas(16) inline constexpr unsigned char first_bytes_window[32] = {
-    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-
-// Each pair of digit values in 16 bits, the first digit d low and the
-// second e high, as the number 10 * d + e in those bits. Times 10 * 256 + 1,
-// the pair is d + 256 * (10 * d + e) in its low 16 bits, the rest of the
-// product, 2560 * 256 * e, being a multiple of 2^16: one multiply and one
-// shift, with no mask or unpack to take the digits apart first.
-ROW_EXTREMES_ALWAYS_INLINE __m128i combine_digit_pairs(__m128i digits)
-{
-    return _mm_srli_epi16(_mm_mullo_epi16(digits, _mm_set1_epi16(10 * 256 + 1)), 8);
-}
-
-// The vector twin of combine_digits, for the first count digit values, one
-// a byte, of the first eight bytes, as a number: count is 0 to 8, and the
-// bytes after them are anything. The constants are operands in memory: the
-// 64-bit ones of the word form do not fit an instruction and are made again
-// in every loop that spills them.
-ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_first_digits_vector(__m128i digits, int count)
-{
-    // To the top of the first eight bytes, with zeros before them; a shift
-    // of all 64 bits, where count is 0, leaves none.
-    digits = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (8 - count)));
-    __m128i pairs = combine_digit_pairs(digits);
-    __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 + (1 << 16)));
-    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
-}
-
-// The bytes of values with the one at point_at left out, those after it
-// closed up over it; point_at 0 to 15, or 16 for none.
-ROW_EXTREMES_ALWAYS_INLINE __m128i close_up_digits_vector(__m128i values, int point_at)
-{
-    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first_bytes_window + 16 - point_at));
-    return _mm_or_si128(_mm_and_si128(values, before), _mm_andnot_si128(before, _mm_srli_si128(values, 1)));
-}
-
-// The weights of the three multiply-adds that make a number of the digit
-// values in the first eight bytes of a vector, for each place of a skipped
-// byte and count of digits: each byte's power of ten is in its weights, so
-// the digits need no shift to the top, nor the bytes after the point a
-// close-up over it (SSE2 has no byte shuffle), and a byte that is no digit
-// of the number weighs 0. The pairs of bytes are weighed first, each pair
-// as its digits' number below its lower power, then the pairs of pairs,
-// then the two halves by their lower powers; every weight is at most 10^4
-// and every sum at most 99, then 9999, so each fits its 16 bits.
+// The weights of the multiply-adds that make a number of the digit values
+// of a vector, for each place of a skipped byte and count of digits: each
+// byte's power of ten is in its weights, so the digits need no shift to the
+// top, nor the bytes after the point a close-up over it (SSE2 has no byte
+// shuffle), and a byte that is no digit of the number weighs 0. Each pair
+// of bytes is weighed as its digits' number below its lower power, then
+// each pair of pairs, then each pair of those, the two halves of the
+// sixteen bytes, each below its own lower power: every weight is at most
+// 10^4 and every sum at most 99, then 9999, then below 10^8, so each fits
+// its 16 or 32 bits. Sixteen bytes of pairs, then eight sums of pairs, four
+// of fours: 64 bytes, one line of the cache.
 struct alignas(64) digit_weights {
-    std::int16_t pairs[8];
+    std::int16_t pairs[16];
     std::int16_t fours[8];
     std::int16_t halves[8];
 };
 
-struct digit_weight_table {
-    // [point_at][count], as combine_digits_in_vector takes them.
-    digit_weights at[9][9];
-};
-
 constexpr std::int16_t weight_power(int power)
 {
+    if (power > 4)
+        throw "a weight beyond 16 bits";
     std::int16_t weight = 1;
     for (; power > 0; --power)
         weight = static_cast<std::int16_t>(weight * 10);
     return weight;
 }
 
+// The weights of count digits with the byte at point_at skipped, or none
+// where point_at is count or more; nothing where they take more than the
+// sixteen bytes.
+constexpr digit_weights weights_of_digits(int point_at, int count)
+{
+    digit_weights weights{};
+    bool skip = point_at < count;
+    if (count + skip > 16)
+        return weights;
+    // Each byte's power of ten in the number, or -1 where it weighs nothing.
+    int power[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    for (int i = 0; i < count + skip; ++i)
+        power[i] = skip && i == point_at ? -1 : skip && i > point_at ? count - i : count - 1 - i;
+    // The lower power of each group, of two bytes, two pairs, two fours.
+    int pair_power[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int four_power[4] = {-1, -1, -1, -1};
+    int half_power[2] = {-1, -1};
+    for (int i = 0; i < 16; ++i)
+        if (power[i] >= 0 && (pair_power[i / 2] < 0 || power[i] < pair_power[i / 2]))
+            pair_power[i / 2] = power[i];
+    for (int j = 0; j < 8; ++j)
+        if (pair_power[j] >= 0 && (four_power[j / 2] < 0 || pair_power[j] < four_power[j / 2]))
+            four_power[j / 2] = pair_power[j];
+    for (int g = 0; g < 4; ++g)
+        if (four_power[g] >= 0 && (half_power[g / 2] < 0 || four_power[g] < half_power[g / 2]))
+            half_power[g / 2] = four_power[g];
+    for (int i = 0; i < 16; ++i)
+        if (power[i] >= 0)
+            weights.pairs[i] = weight_power(power[i] - pair_power[i / 2]);
+    for (int j = 0; j < 8; ++j)
+        if (pair_power[j] >= 0)
+            weights.fours[j] = weight_power(pair_power[j] - four_power[j / 2]);
+    for (int g = 0; g < 4; ++g)
+        if (four_power[g] >= 0)
+            weights.halves[g] = weight_power(four_power[g] - half_power[g / 2]);
+    return weights;
+}
+
+// [point_at][count] for the digits of the first eight bytes, whose last
+// digit's power is 0, so the first half's sum is the number.
+struct digit_weight_table {
+    digit_weights at[9][9];
+};
+
+// [point_at][count - 8] for 8 to 16 digits.
+struct wide_digit_weight_table {
+    digit_weights at[17][9];
+};
+
 constexpr digit_weight_table make_digit_weight_table()
 {
     digit_weight_table table{};
-    for (int point_at = 0; point_at <= 8; ++point_at) {
-        for (int count = 0; count <= 8; ++count) {
-            bool skip = point_at < count;
-            if (count + skip > 8)
-                continue;
-            // Each byte's power of ten in the number, or -1 where it weighs
-            // nothing.
-            int power[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-            for (int i = 0; i < count + skip; ++i)
-                power[i] = skip && i == point_at ? -1 : skip && i > point_at ? count - i : count - 1 - i;
-            digit_weights &weights = table.at[point_at][count];
-            // The lower power of each pair of bytes, then of each half.
-            int pair_power[4] = {-1, -1, -1, -1};
-            for (int j = 0; j < 4; ++j) {
-                for (int i = 2 * j; i < 2 * j + 2; ++i)
-                    if (power[i] >= 0 && (pair_power[j] < 0 || power[i] < pair_power[j]))
-                        pair_power[j] = power[i];
-                for (int i = 2 * j; i < 2 * j + 2; ++i)
-                    if (power[i] >= 0)
-                        weights.pairs[i] = weight_power(power[i] - pair_power[j]);
-            }
-            for (int g = 0; g < 2; ++g) {
-                int half_power = -1;
-                for (int j = 2 * g; j < 2 * g + 2; ++j)
-                    if (pair_power[j] >= 0 && (half_power < 0 || pair_power[j] < half_power))
-                        half_power = pair_power[j];
-                for (int j = 2 * g; j < 2 * g + 2; ++j)
-                    if (pair_power[j] >= 0)
-                        weights.fours[j] = weight_power(pair_power[j] - half_power);
-                if (half_power >= 0)
-                    weights.halves[g] = weight_power(half_power);
-            }
-        }
-    }
+    for (int point_at = 0; point_at <= 8; ++point_at)
+        for (int count = 0; count <= 8; ++count)
+            table.at[point_at][count] = count + (point_at < count) <= 8 ? weights_of_digits(point_at, count)
+                                                                       : digit_weights{};
+    return table;
+}
+
+constexpr wide_digit_weight_table make_wide_digit_weight_table()
+{
+    wide_digit_weight_table table{};
+    for (int point_at = 0; point_at <= 16; ++point_at)
+        for (int count = 8; count <= 16; ++count)
+            table.at[point_at][count - 8] = weights_of_digits(point_at, count);
     return table;
 }
 
 inline constexpr digit_weight_table digit_weights_by_place = make_digit_weight_table();
+inline constexpr wide_digit_weight_table wide_digit_weights_by_place = make_wide_digit_weight_table();
 
 // The vector twin of combine_digits, for digit values in the first bytes of
 // values: those before point_at and the count - point_at after the byte at
@@ -238,30 +227,31 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, i
 {
     const __m128i *weights = reinterpret_cast<const __m128i *>(&digit_weights_by_place.at[point_at][count]);
     __m128i pairs = _mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), weights[0]);
-    __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), weights[1]);
-    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[2]);
+    __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), weights[2]);
+    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[3]);
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
 }
 
 inline constexpr std::uint64_t powers_of_ten_to_eight[9] = {1,      10,      100,      1000,     10000,
                                                              100000, 1000000, 10000000, 100000000};
 
-// The same for 8 to 16 digits in the sixteen bytes: the first eight and the
-// rest, each half combined as a number of eight digits at once, then the
-// two halves as one. count is 8 to 16, point_at 0 to count.
+// The same for 8 to 16 digits in the sixteen bytes: each half as a number
+// below its lower power, then the two as one. count is 8 to 16, point_at 0
+// to count.
 ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i values, int point_at, int count)
 {
-    __m128i digits = close_up_digits_vector(values, point_at);
-    // The second half's digits to its top, with zeros before them; a shift
-    // of all 64 bits, where count is 8, leaves none. The first half is full.
-    __m128i shifted = _mm_sll_epi64(digits, _mm_cvtsi32_si128(8 * (16 - count)));
-    digits = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(shifted), _mm_castsi128_pd(digits)));
-    __m128i pairs = combine_digit_pairs(digits);
-    __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 + (1 << 16)));
-    __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 + (1 << 16)));
-    std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
-    std::uint64_t rest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-    return first * powers_of_ten_to_eight[count - 8] + rest;
+    const __m128i *weights = reinterpret_cast<const __m128i *>(&wide_digit_weights_by_place.at[point_at][count - 8]);
+    __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), weights[0]);
+    __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), weights[1]);
+    __m128i fours = _mm_madd_epi16(_mm_packs_epi32(low, high), weights[2]);
+    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[3]);
+    std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
+    std::uint64_t rest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 4)));
+    // The last digit lies in the second half, whose lower power is 0; the
+    // first half's is that of its eighth byte, or of its seventh where the
+    // eighth is the point.
+    return first * powers_of_ten_to_eight[count - 8 + (point_at < 8)] + rest;
 }
 #endif
 
