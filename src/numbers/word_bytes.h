@@ -129,11 +129,14 @@ constexpr std::uint64_t combine_digits(std::uint64_t values, int count)
 // sixteen bytes, each below its own lower power: every weight is at most
 // 10^4 and every sum at most 99, then 9999, then below 10^8, so each fits
 // its 16 or 32 bits. Sixteen bytes of pairs, then eight sums of pairs, four
-// of fours: 64 bytes, one line of the cache.
+// of fours, and the first half's power, which the second half is added to:
+// 64 bytes, one line of the cache. The power lies in the last vector's high
+// half, whose products land in lanes that are never read.
 struct alignas(64) digit_weights {
     std::int16_t pairs[16];
     std::int16_t fours[8];
-    std::int16_t halves[8];
+    std::int16_t halves[4];
+    std::uint64_t first_half_power;
 };
 
 constexpr std::int16_t weight_power(int power)
@@ -181,6 +184,9 @@ constexpr digit_weights weights_of_digits(int point_at, int count)
     for (int g = 0; g < 4; ++g)
         if (four_power[g] >= 0)
             weights.halves[g] = weight_power(four_power[g] - half_power[g / 2]);
+    weights.first_half_power = 1;
+    for (int k = 0; k < half_power[0]; ++k)
+        weights.first_half_power *= 10;
     return weights;
 }
 
@@ -232,15 +238,13 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, i
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
 }
 
-inline constexpr std::uint64_t powers_of_ten_to_eight[9] = {1,      10,      100,      1000,     10000,
-                                                             100000, 1000000, 10000000, 100000000};
-
 // The same for 8 to 16 digits in the sixteen bytes: each half as a number
 // below its lower power, then the two as one. count is 8 to 16, point_at 0
 // to count.
 ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i values, int point_at, int count)
 {
-    const __m128i *weights = reinterpret_cast<const __m128i *>(&wide_digit_weights_by_place.at[point_at][count - 8]);
+    const digit_weights &place = wide_digit_weights_by_place.at[point_at][count - 8];
+    const __m128i *weights = reinterpret_cast<const __m128i *>(&place);
     __m128i zero = _mm_setzero_si128();
     __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), weights[0]);
     __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), weights[1]);
@@ -248,10 +252,8 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i valu
     __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[3]);
     std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
     std::uint64_t rest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 4)));
-    // The last digit lies in the second half, whose lower power is 0; the
-    // first half's is that of its eighth byte, or of its seventh where the
-    // eighth is the point.
-    return first * powers_of_ten_to_eight[count - 8 + (point_at < 8)] + rest;
+    // The last digit lies in the second half, whose lower power is 0.
+    return first * place.first_half_power + rest;
 }
 #endif
 
