@@ -44,16 +44,6 @@ constexpr long long exact_float_power = 10;
 constexpr float float_powers_of_ten[exact_float_power + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
-// significand * 10^scale, significand at most exact_float_integer and scale
-// at most exact_float_power either way: both are exact floats, so their
-// product or quotient, rounded once, is the correctly rounded value.
-ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_to_float(std::uint32_t significand, int scale, bool negative)
-{
-    float exact = static_cast<float>(static_cast<std::int32_t>(significand));
-    float magnitude = scale < 0 ? exact / float_powers_of_ten[-scale] : exact * float_powers_of_ten[scale];
-    return with_sign(magnitude, negative);
-}
-
 // The powers with either sign: a quotient by -10^k is the negated quotient
 // by 10^k, -0 for 0 too, as rounding to nearest is symmetric, so the sign
 // costs no step of its own.
@@ -73,6 +63,17 @@ constexpr signed_power_table make_signed_power_table()
 
 constexpr signed_power_table signed_float_powers_of_ten = make_signed_power_table();
 
+// significand * 10^scale, significand at most exact_float_integer and scale
+// at most exact_float_power either way: both are exact floats, so their
+// product or quotient, rounded once, is the correctly rounded value.
+ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_to_float(std::uint32_t significand, int scale, bool negative)
+{
+    float exact = static_cast<float>(static_cast<std::int32_t>(significand));
+    unsigned sign = static_cast<unsigned>(negative);
+    return scale < 0 ? exact / signed_float_powers_of_ten.powers[-scale][sign]
+                     : exact * signed_float_powers_of_ten.powers[scale][sign];
+}
+
 // The same for a scale of -fraction, fraction 0 to exact_float_power: one
 // division, by -1 or 1 where there is no fraction.
 ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_fraction_to_float(std::uint32_t significand, int fraction,
@@ -82,6 +83,23 @@ ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_fraction_to_float(std::uint32_t s
     return exact / signed_float_powers_of_ten.powers[static_cast<unsigned>(fraction)][negative];
 }
 
+// The same powers with either sign, as signed_float_powers_of_ten has them.
+struct signed_double_power_table {
+    double powers[greatest_power_of_ten - least_power_of_ten + 1][2];
+};
+
+constexpr signed_double_power_table make_signed_double_power_table()
+{
+    signed_double_power_table table{};
+    for (int k = 0; k <= greatest_power_of_ten - least_power_of_ten; ++k) {
+        table.powers[k][0] = double_powers_of_ten[k];
+        table.powers[k][1] = -double_powers_of_ten[k];
+    }
+    return table;
+}
+
+constexpr signed_double_power_table signed_double_powers_of_ten = make_signed_double_power_table();
+
 // The bits of a double below a float's last bit, where the double lies in
 // the range of normal floats.
 constexpr int bits_below_float = 52 - 23;
@@ -90,12 +108,15 @@ constexpr int bits_below_float = 52 - 23;
 // rounded once, so at most about 3; the margin is generous.
 constexpr std::uint64_t double_error_margin = 16;
 
-// The double nearest to significand * 10^scale, through the nearest
-// double of the power, and whether it lies far enough from a halfway point
-// between two floats to round to the float the exact value rounds to.
-ROW_EXTREMES_ALWAYS_INLINE bool double_far_from_halfway(std::uint64_t significand, long long scale, double &d)
+// The double nearest to significand * 10^scale, negated where negative,
+// through the nearest double of the power, and whether it lies far enough
+// from a halfway point between two floats to round to the float the exact
+// value rounds to; the bits below the float's are the same either way.
+ROW_EXTREMES_ALWAYS_INLINE bool double_far_from_halfway(std::uint64_t significand, long long scale, bool negative,
+                                                        double &d)
 {
-    d = static_cast<double>(significand) * double_powers_of_ten[scale - least_power_of_ten];
+    d = static_cast<double>(significand) *
+        signed_double_powers_of_ten.powers[scale - least_power_of_ten][static_cast<unsigned>(negative)];
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     std::uint64_t below = bits & ((std::uint64_t{1} << bits_below_float) - 1);
@@ -132,9 +153,9 @@ ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, floa
     if (static_cast<unsigned long long>(scale - least_normal_scale) <=
         static_cast<unsigned long long>(greatest_normal_scale - least_normal_scale)) {
         // A zero significand gives 0, which is far from any halfway point.
-        if (!double_far_from_halfway(parts.significand, scale, d))
+        if (!double_far_from_halfway(parts.significand, scale, parts.negative, d))
             return false;
-        value = with_sign(static_cast<float>(d), parts.negative);
+        value = static_cast<float>(d);
         return true;
     }
     if (parts.significand == 0) {
@@ -144,16 +165,16 @@ ROW_EXTREMES_ALWAYS_INLINE bool decimal_to_float(const answer_parts &parts, floa
     if (static_cast<unsigned long long>(scale - least_power_of_ten) >
         static_cast<unsigned long long>(greatest_power_of_ten - least_power_of_ten))
         return false;
-    if (!double_far_from_halfway(parts.significand, scale, d))
+    if (!double_far_from_halfway(parts.significand, scale, parts.negative, d))
         return false;
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     // The biased exponents of the normal floats but the last binade, where
     // the float could round up to infinity.
-    std::uint64_t binade = (bits >> 52) - (1023 - 126);
+    std::uint64_t binade = ((bits >> 52) & 0x7ff) - (1023 - 126);
     if (binade >= 126 + 127)
         return false;
-    value = with_sign(static_cast<float>(d), parts.negative);
+    value = static_cast<float>(d);
     return true;
 }
 
