@@ -525,8 +525,10 @@ answer_parts recognise_other_answer(const char *p, const char *end, bool final, 
 // decimals alone and leaves the rest to a full look. by_vectors: the first
 // step takes sixteen bytes in a vector, where SSE2 is, and a fraction that
 // runs on past them a second; the word form is kept to test it against.
+// in_room: the caller knows that the first step's room lies before end.
 template <bool by_words, bool decimals_only = false, bool by_vectors = by_words && grammar_steps::vector_steps>
-ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const char *end, bool final)
+ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const char *end, bool final,
+                                                         bool in_room = false)
 {
     using namespace grammar_steps;
     answer_parts parts;
@@ -541,7 +543,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     // The sign, and what the first word or vector after it holds of the
     // mantissa: the whole of the common answer.
     constexpr bool vectors = by_vectors && vector_steps;
-    word_mantissa in_word = by_words && end - q >= mantissa_step_room<vectors>
+    word_mantissa in_word = by_words && (in_room || end - q >= mantissa_step_room<vectors>)
                                 ? parse_mantissa_step<vectors>(q, parts, count, fraction)
                                 : word_mantissa::none;
     if (in_word == word_mantissa::whole_with_exponent) {

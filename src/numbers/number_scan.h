@@ -78,7 +78,8 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
         if (end - p < step_room)
             return false;
     }
-    answer_parts parts = recognise_answer<true, true>(p, end, false);
+    // Either way the step's room is known to lie before end.
+    answer_parts parts = recognise_answer<true, true>(p, end, false, true);
     if (parts.form != answer_form::decimal || parts.truncated || !decimal_to_float(parts, value))
         return false;
     p = parts.end;
