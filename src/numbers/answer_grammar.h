@@ -194,6 +194,9 @@ enum class word_mantissa : unsigned char {
     // The whole mantissa and after it the exponent as printf writes it, a
     // letter, a sign and two digits, all inside the step: the whole answer.
     whole_with_exponent,
+    // The whole mantissa, and no exponent's letter after it: the whole
+    // answer too.
+    whole_without_exponent,
     // Digits to the end of the step, which go on past it.
     integer_runs_on,
     // Digits and a point, with digits after it to the end of the word and
@@ -272,21 +275,25 @@ ROW_EXTREMES_ALWAYS_INLINE unsigned digit_marks_vector(__m128i values)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
 }
 
-// printf's exponent at p, right after a mantissa, where its bytes are in
-// the vector already: of after_marks, the marks of the bytes from p on that
-// are not digits, the letter, the sign and the byte after the two digits
-// are set, the digits' are not. Where the byte after the digits lies past
-// the vector, its mark is clear, and the exponent is left to its own step.
-ROW_EXTREMES_ALWAYS_INLINE bool take_exponent_in_vector(const char *&p, unsigned after_marks, answer_parts &parts)
+// What follows a mantissa found whole in the vector, at p: no exponent's
+// letter, so the answer ends there; or printf's exponent, where its bytes
+// are in the vector already: of after_marks, the marks of the bytes from p
+// on that are not digits, the letter, the sign and the byte after the two
+// digits are set, the digits' are not. Where the byte after the digits lies
+// past the vector, its mark is clear, and the exponent is left to its own
+// step, as is any other after the letter.
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa after_mantissa_in_vector(const char *&p, unsigned after_marks,
+                                                                  answer_parts &parts)
 {
-    if ((after_marks & 0x1f) == 0x13 && (static_cast<unsigned char>(p[0]) | 0x20) == 'e' &&
-        is_sign(static_cast<unsigned char>(p[1]))) {
+    if ((static_cast<unsigned char>(p[0]) | 0x20) != 'e')
+        return word_mantissa::whole_without_exponent;
+    if ((after_marks & 0x1f) == 0x13 && is_sign(static_cast<unsigned char>(p[1]))) {
         int exponent = (p[2] - '0') * 10 + (p[3] - '0');
         parts.exponent = p[1] == '-' ? -exponent : exponent;
         p += 4;
-        return true;
+        return word_mantissa::whole_with_exponent;
     }
-    return false;
+    return word_mantissa::whole;
 }
 
 // The vector twin of parse_mantissa_in_word, the same in every result: the
@@ -336,8 +343,7 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
     fraction = count - point_at;
     p = q + length;
     parts.mantissa_end = p;
-    return take_exponent_in_vector(p, others >> length, parts) ? word_mantissa::whole_with_exponent
-                                                               : word_mantissa::whole;
+    return after_mantissa_in_vector(p, others >> length, parts);
 }
 
 // The rest of a fraction that the vector's first step left running on, in
@@ -370,8 +376,7 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const cha
     count += length;
     p += length;
     parts.mantissa_end = p;
-    return take_exponent_in_vector(p, others >> length, parts) ? word_mantissa::whole_with_exponent
-                                                               : word_mantissa::whole;
+    return after_mantissa_in_vector(p, others >> length, parts);
 }
 
 constexpr bool vector_steps = true;
@@ -546,7 +551,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     word_mantissa in_word = by_words && (in_room || end - q >= mantissa_step_room<vectors>)
                                 ? parse_mantissa_step<vectors>(q, parts, count, fraction)
                                 : word_mantissa::none;
-    if (in_word == word_mantissa::whole_with_exponent) {
+    if (in_word == word_mantissa::whole_with_exponent || in_word == word_mantissa::whole_without_exponent) {
         parts.fraction = fraction;
         return finish_parts(parts, answer_form::decimal, q);
     }
@@ -556,7 +561,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
         word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count);
         if (rest != word_mantissa::none) {
             fraction = count - before;
-            if (rest == word_mantissa::whole_with_exponent) {
+            if (rest == word_mantissa::whole_with_exponent || rest == word_mantissa::whole_without_exponent) {
                 parts.fraction = fraction;
                 return finish_parts(parts, answer_form::decimal, q);
             }
