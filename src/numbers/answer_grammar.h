@@ -369,8 +369,9 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const cha
     // are not combined.
     __m128i values = _mm_and_si128(text, _mm_set1_epi8(0x0f));
     // Past 19 significant digits, the runs set truncated: an answer this
-    // step takes never is, which the code after it can count on.
-    if (parts.significand >= powers_of_ten_u64[significand_digits - length])
+    // step takes never is, which the code after it can count on. Where the
+    // count of digits holds no more, neither can their value.
+    if (count + length > significand_digits && parts.significand >= powers_of_ten_u64[significand_digits - length])
         return word_mantissa::none;
     parts.significand = parts.significand * powers_of_ten_u64[length] + combine_digits_vector(values, length, length);
     count += length;
