@@ -318,29 +318,31 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
         p = q + 16;
         return word_mantissa::integer_runs_on;
     }
-    int first = __builtin_ctz(others);
+    // Counts as wide as an address: they index with no extension.
+    std::size_t first = static_cast<std::size_t>(__builtin_ctz(others));
     bool point = q[first] == '.';
     unsigned stops = point ? others & (others - 1) : others;
     if (stops == 0) {
         parts.significand = combine_wide_digits_vector(values, first, 15);
         count = 15;
-        fraction = first;
+        fraction = static_cast<int>(first);
         p = q + 16;
         return word_mantissa::fraction_runs_on;
     }
-    int length = __builtin_ctz(stops);
+    std::size_t length = static_cast<std::size_t>(__builtin_ctz(stops));
     // 0x is a lone digit before a byte that is not a point: looked for only
     // where the mantissa could be one.
     if (length == 1 && ((static_cast<unsigned char>(q[1]) | 0x20) == 'x' && q[0] == '0'))
         return word_mantissa::none;
-    int point_at = point ? first : length;
-    count = length - point;
-    if (count == 0)
+    std::size_t point_at = point ? first : length;
+    std::size_t digits = length - point;
+    if (digits == 0)
         return word_mantissa::none;
+    count = static_cast<int>(digits);
     // More than eight bytes hold at least eight digits.
-    parts.significand = length > 8 ? combine_wide_digits_vector(values, point_at, count)
-                                   : combine_digits_vector(values, point_at, count);
-    fraction = count - point_at;
+    parts.significand = length > 8 ? combine_wide_digits_vector(values, point_at, digits)
+                                   : combine_digits_vector(values, point_at, digits);
+    fraction = static_cast<int>(digits - point_at);
     p = q + length;
     parts.mantissa_end = p;
     return after_mantissa_in_vector(p, others >> length, parts);
@@ -677,7 +679,7 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
         found.taken = length - 2 < 6 && is_space(static_cast<unsigned char>(q[length]));
         found.end = q + length;
         if (found.taken) {
-            found.significand = combine_digits_vector(values, static_cast<int>(first), static_cast<int>(length - 1));
+            found.significand = combine_digits_vector(values, first, length - 1);
             found.fraction = static_cast<int>(length - 1 - first);
         }
         return found;
@@ -686,7 +688,7 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
     found.taken = first - 1 < 7 && is_space(static_cast<unsigned char>(q[first]));
     found.end = q + first;
     if (found.taken) {
-        found.significand = combine_digits_vector(values, static_cast<int>(first), static_cast<int>(first));
+        found.significand = combine_digits_vector(values, first, first);
         found.fraction = 0;
     }
     return found;

@@ -9,6 +9,7 @@
 // Where SSE2 is, the digits can also be combined in a vector, whose twin is
 // the word form.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -229,7 +230,7 @@ inline constexpr wide_digit_weight_table wide_digit_weights_by_place = make_wide
 // is skipped. The digits and the skipped byte lie in the first eight
 // bytes: count is 0 to 8, point_at 0 to count, and count is below 8 where
 // a byte is skipped; the bytes after them are anything.
-ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, int point_at, int count)
+ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, std::size_t point_at, std::size_t count)
 {
     const __m128i *weights = reinterpret_cast<const __m128i *>(&digit_weights_by_place.at[point_at][count]);
     __m128i pairs = _mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), weights[0]);
@@ -241,7 +242,8 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, i
 // The same for 8 to 16 digits in the sixteen bytes: each half as a number
 // below its lower power, then the two as one. count is 8 to 16, point_at 0
 // to count.
-ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i values, int point_at, int count)
+ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i values, std::size_t point_at,
+                                                                 std::size_t count)
 {
     const digit_weights &place = wide_digit_weights_by_place.at[point_at][count - 8];
     const __m128i *weights = reinterpret_cast<const __m128i *>(&place);
