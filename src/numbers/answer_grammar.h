@@ -269,10 +269,11 @@ ROW_EXTREMES_ALWAYS_INLINE __m128i digit_values_vector(const char *p)
     return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('0'));
 }
 
-// A bit for each of the sixteen values that is a digit.
-ROW_EXTREMES_ALWAYS_INLINE unsigned digit_marks_vector(__m128i values)
+// A bit for each of the sixteen values that is not a digit: 118 more, with
+// saturation, only the values 0 to 9 stay below 128, the top bit clear.
+ROW_EXTREMES_ALWAYS_INLINE unsigned other_marks_vector(__m128i values)
 {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(values, _mm_set1_epi8(127 - 9))));
 }
 
 // What follows a mantissa found whole in the vector, at p: no exponent's
@@ -310,7 +311,7 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
     const char *q = p + (parts.negative || lead == '+');
     __m128i values = digit_values_vector(q);
     // A bit for each of the sixteen bytes that is not a digit.
-    unsigned others = ~digit_marks_vector(values) & 0xffff;
+    unsigned others = other_marks_vector(values);
     parts.mantissa = q;
     if (others == 0) {
         parts.significand = combine_wide_digits_vector(values, 16, 16);
@@ -670,7 +671,7 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
     // past the longest mantissa taken: never none, so no count of bits is
     // made of nothing, and no byte is looked at past the room. In a word as
     // wide as an address: the counts index without an extension.
-    std::uint64_t others = (~static_cast<std::uint64_t>(digit_marks_vector(values))) | 0x100;
+    std::uint64_t others = std::uint64_t{other_marks_vector(values)} | 0x100;
     std::size_t first = static_cast<std::size_t>(__builtin_ctzll(others));
     // Branches, not selects, on the point: each side is shorter alone.
     if (q[first] == '.') {
