@@ -359,18 +359,15 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
 // with. Needs 16 readable bytes at p.
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count)
 {
-    __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    // Other constants than the first step's: shared, they would be kept in
-    // registers that the loop around both needs more.
-    __m128i digits =
-        _mm_and_si128(_mm_cmpgt_epi8(text, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(text, _mm_set1_epi8('9' + 1)));
-    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits)) & 0xffff;
+    // The digits become the values 0 to 9, and no other byte does, by a
+    // flip of the bits of '0', not the first step's subtraction: its
+    // constant, shared, would be kept in a register that the loop around
+    // both needs more.
+    __m128i values = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('0'));
+    unsigned others = other_marks_vector(values);
     if ((others & 0x1ff) == 0)
         return word_mantissa::none;
     int length = __builtin_ctz(others);
-    // The digits' values are their low four bits; the bytes after them
-    // are not combined.
-    __m128i values = _mm_and_si128(text, _mm_set1_epi8(0x0f));
     // Past 19 significant digits, the runs set truncated: an answer this
     // step takes never is, which the code after it can count on. Where the
     // count of digits holds no more, neither can their value.
