@@ -120,21 +120,25 @@ constexpr std::uint64_t combine_digits(std::uint64_t values, int count)
 }
 
 #if defined(ROW_EXTREMES_SSE2)
-// The weights of the multiply-adds that make a number of the digit values
-// of a vector, for each place of a skipped byte and count of digits: each
-// byte's power of ten is in its weights, so the digits need no shift to the
-// top, nor the bytes after the point a close-up over it (SSE2 has no byte
-// shuffle), and a byte that is no digit of the number weighs 0. Each pair
-// of bytes is weighed as its digits' number below its lower power, then
+// The weights that make a number of the digit values of a vector, for each
+// place of a skipped byte and count of digits: each byte's power of ten is
+// in its weights, so the digits need no shift to the top, nor the bytes
+// after the point a close-up over it (SSE2 has no byte shuffle), and a byte
+// that is no digit of the number weighs 0. Each pair of bytes is weighed as
+// its digits' number below its lower power, by one multiply of its 16 bits:
+// times 256 * a + b, the pair of bytes d, e is d * b + 256 * (d * a + e * b)
+// and more above 16 bits, so its second byte is d * a + e * b, as no sum
+// here reaches 256 (a byte that weighs nothing, up to 255, is multiplied by
+// 1 at most, and only where the other byte is the pair's one digit). Then
 // each pair of pairs, then each pair of those, the two halves of the
 // sixteen bytes, each below its own lower power: every weight is at most
 // 10^4 and every sum at most 99, then 9999, then below 10^8, so each fits
-// its 16 or 32 bits. Sixteen bytes of pairs, then eight sums of pairs, four
-// of fours, and the first half's power, which the second half is added to:
-// 64 bytes, one line of the cache. The power lies in the last vector's high
-// half, whose products land in lanes that are never read.
+// its 16 or 32 bits. Last, the first half's power, which the second half
+// is added to; its bytes lie in the high half of the vector of the halves'
+// weights, whose products land in lanes that are never read. 64 bytes, one
+// line of the cache.
 struct alignas(64) digit_weights {
-    std::int16_t pairs[16];
+    std::int16_t pairs[8];
     std::int16_t fours[8];
     std::int16_t halves[4];
     std::uint64_t first_half_power;
@@ -178,7 +182,8 @@ constexpr digit_weights weights_of_digits(int point_at, int count)
             half_power[g / 2] = four_power[g];
     for (int i = 0; i < 16; ++i)
         if (power[i] >= 0)
-            weights.pairs[i] = weight_power(power[i] - pair_power[i / 2]);
+            weights.pairs[i / 2] = static_cast<std::int16_t>(weights.pairs[i / 2] +
+                                                             weight_power(power[i] - pair_power[i / 2]) * (i % 2 ? 1 : 256));
     for (int j = 0; j < 8; ++j)
         if (pair_power[j] >= 0)
             weights.fours[j] = weight_power(pair_power[j] - four_power[j / 2]);
@@ -233,9 +238,9 @@ inline constexpr wide_digit_weight_table wide_digit_weights_by_place = make_wide
 ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, std::size_t point_at, std::size_t count)
 {
     const __m128i *weights = reinterpret_cast<const __m128i *>(&digit_weights_by_place.at[point_at][count]);
-    __m128i pairs = _mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), weights[0]);
-    __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), weights[2]);
-    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[3]);
+    __m128i pairs = _mm_srli_epi16(_mm_mullo_epi16(values, weights[0]), 8);
+    __m128i fours = _mm_madd_epi16(pairs, weights[1]);
+    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[2]);
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
 }
 
@@ -247,11 +252,9 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i valu
 {
     const digit_weights &place = wide_digit_weights_by_place.at[point_at][count - 8];
     const __m128i *weights = reinterpret_cast<const __m128i *>(&place);
-    __m128i zero = _mm_setzero_si128();
-    __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), weights[0]);
-    __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), weights[1]);
-    __m128i fours = _mm_madd_epi16(_mm_packs_epi32(low, high), weights[2]);
-    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[3]);
+    __m128i pairs = _mm_srli_epi16(_mm_mullo_epi16(values, weights[0]), 8);
+    __m128i fours = _mm_madd_epi16(pairs, weights[1]);
+    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[2]);
     std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
     std::uint64_t rest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 4)));
     // The last digit lies in the second half, whose lower power is 0.
