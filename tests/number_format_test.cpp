@@ -182,6 +182,68 @@ TEST(format_fixed1_fields, magnitudes_below_ten_million_by_their_tenths_agree_wi
     }
 }
 
+// A batch of fields takes one of several ways by what it holds: small
+// fields alone; mostly small ones, each field choosing; or a head and a tail
+// for each, with a test for larger values or, in a whole batch of fields
+// below 10^7, none. Batches of each mix, whole and cut short, with the
+// values that send a batch another way at its ends, as printf writes them.
+TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> kinds[] = {
+        // Below 1000, or rounding to it.
+        {0.0f, -0.0f, 0.05f, -0.25f, 7.0f, -99.95f, 999.94995f, -123.4f},
+        // From 1000 to 10^7, and what rounds up into them.
+        {999.95f, -1000.0f, 9999.95f, 12345.6f, -98765.4f, 1000000.0f, 8388607.5f, 9999999.0f},
+        // From 10^7 to 2^53: integers, of eight digits or more.
+        {10000000.0f, -16777216.0f, 99999992.0f, 100000000.0f, -123456790000.0f, 1e15f, -1e15f,
+         std::nextafter(9007199254740992.0f, 0.0f)},
+        // The rest: from 2^53 on, and not finite.
+        {9007199254740992.0f, -1e30f, std::numeric_limits<float>::max(), inf, -inf,
+         std::numeric_limits<float>::quiet_NaN()},
+    };
+    enum { small, wide, large, rest };
+    // Runs of values of one kind, in order.
+    struct run {
+        int kind;
+        std::size_t count;
+    };
+    const struct {
+        const char *name;
+        std::vector<run> runs;
+    } cases[] = {
+        {"small alone", {{small, 64}}},
+        {"small alone, short", {{small, 63}}},
+        {"mostly small", {{wide, 1}, {small, 40}, {wide, 23}}},
+        {"one more small than half", {{small, 33}, {wide, 31}}},
+        {"half small", {{small, 32}, {wide, 32}}},
+        {"mostly small, with larger", {{large, 1}, {small, 40}, {wide, 20}, {rest, 2}, {large, 1}}},
+        {"wide alone", {{wide, 64}}},
+        {"wide alone, short", {{wide, 61}}},
+        {"wide with larger at the ends", {{large, 1}, {wide, 62}, {rest, 1}}},
+        {"larger alone", {{large, 8}, {rest, 6}, {large, 50}}},
+        {"two batches and a bit", {{small, 64}, {wide, 64}, {small, 1}}},
+    };
+    for (const auto &c : cases) {
+        std::vector<float> values;
+        std::size_t taken[4] = {};
+        for (const run &r : c.runs)
+            for (std::size_t i = 0; i < r.count; ++i) {
+                const std::vector<float> &kind = kinds[r.kind];
+                float value = kind[taken[r.kind]++ % kind.size()];
+                values.push_back(value);
+            }
+        std::string expected;
+        for (float value : values)
+            expected += c_library(value, 6) + " ";
+        std::vector<char> out(values.size() * fixed1_field_room(6));
+        for (auto *format : {format_fixed1_fields, format_fixed1_fields_plain}) {
+            std::string got(out.data(), format(out.data(), values.data(), values.size(), 6));
+            EXPECT_EQ(got, expected) << c.name << (format == format_fixed1_fields_plain ? ", plain" : "");
+        }
+    }
+}
+
 // Minutes of work on every core: compiled always, run where the build asks
 // for it (ROW_EXTREMES_EXHAUSTIVE_TESTS, the test labelled "exhaustive").
 TEST(format_fixed1, DISABLED_every_float_agrees_with_c_library)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(ROW_EXTREMES_SSE2)
 #include <emmintrin.h>
@@ -222,28 +223,48 @@ constexpr std::uint64_t word_of_text(const char *text, int count)
     return word;
 }
 
-// The echo's field, "%6.1f ", of a value below 1000 in magnitude, found by
-// its tenths, the negative ones after the positive: its six characters and
-// the space, as one word, first byte lowest, of which the eighth byte is
-// covered by the next field. 160 KB, made by the compiler.
+// The echo's fields, "%6.1f ", of magnitudes below 10^7 come from two tables
+// of words, each word's text first byte lowest and the count of its bytes
+// in the top byte, which the next store covers. A field from 1000 on is a
+// head, the sign and the digits before the last four of its tenths, then a
+// tail, those four as "ddd.d " and the space; a field below 1000 is one
+// word of the tail table whole, padded, with its sign, after an empty head.
+// So every field is two stores and two additions, whichever kind it is.
 constexpr int small_field_width = 6;
 constexpr std::uint32_t small_field_tenths = 10000;
-// Where the negative fields start, and the key of a value that has none:
-// a power of two above every key, so that the keys of four values, or-ed
-// together, tell at once whether all four have a field in the table.
+// Where the negative fields start among the small ones, and the key of a
+// value that has none: a power of two above every key.
 constexpr std::uint32_t negative_fields = small_field_tenths;
 constexpr std::uint32_t no_small_field = std::uint32_t{1} << 15;
 static_assert(2 * small_field_tenths <= no_small_field, "every key lies below the key of none");
 
-struct small_field_table {
-    std::uint64_t fields[2 * small_field_tenths];
+// The tail table: the four last digits of a field from 1000 on by its
+// tenths modulo 10^4, then the small fields by their keys.
+constexpr std::uint32_t small_fields_at = small_field_tenths;
+constexpr std::uint32_t echo_tail_count = small_fields_at + 2 * small_field_tenths;
+// The tail index of a value with neither: from 10^7 on, or not finite.
+constexpr std::uint32_t no_echo_tail = 0xffffffff;
+
+constexpr std::uint64_t echo_word(const char *text, int count)
+{
+    return word_of_text(text, count) | std::uint64_t(count) << 56;
+}
+
+struct echo_tail_table {
+    std::uint64_t words[echo_tail_count];
 };
 
-constexpr small_field_table make_small_field_table()
+constexpr echo_tail_table make_echo_tail_table()
 {
-    small_field_table table{};
+    echo_tail_table table{};
+    for (std::uint32_t tenths = 0; tenths < small_field_tenths; ++tenths) {
+        const char text[6] = {static_cast<char>('0' + tenths / 1000), static_cast<char>('0' + tenths / 100 % 10),
+                              static_cast<char>('0' + tenths / 10 % 10), '.', static_cast<char>('0' + tenths % 10),
+                              ' '};
+        table.words[tenths] = echo_word(text, 6);
+    }
     for (std::uint32_t key = 0; key < 2 * small_field_tenths; ++key) {
-        char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        char text[7] = {' ', ' ', ' ', ' ', ' ', ' ', ' '};
         std::uint32_t tenths = key % small_field_tenths;
         std::uint32_t whole = tenths / 10;
         int at = small_field_width - 1;
@@ -255,15 +276,44 @@ constexpr small_field_table make_small_field_table()
         } while (whole);
         if (key >= negative_fields)
             text[at] = '-';
-        table.fields[key] = word_of_text(text, 8);
+        table.words[small_fields_at + key] = echo_word(text, small_field_width + 1);
     }
     return table;
 }
 
-// A second way to write digits, for the echo alone, which pays for itself:
-// 33.6 fewer instructions per element for fixed decimals at n = 1000
+// 240 KB, made by the compiler. The small fields alone paid for themselves
+// at 33.6 fewer instructions per element for fixed decimals at n = 1000
 // (callgrind), where the values of four shapes of six lie below 1000.
-constexpr small_field_table small_fields = make_small_field_table();
+constexpr echo_tail_table echo_tails = make_echo_tail_table();
+
+// The head table: by the tenths divided by 10^4, the positive heads, then
+// the negative ones; the head of 0, of either sign, is empty.
+struct echo_head_table {
+    std::uint64_t words[2 * small_field_tenths];
+};
+
+constexpr echo_head_table make_echo_head_table()
+{
+    echo_head_table table{};
+    for (std::uint32_t negative = 0; negative < 2; ++negative)
+        for (std::uint32_t head = 1; head < small_field_tenths; ++head) {
+            char text[5] = {'-'};
+            int count = head >= 1000 ? 4 : head >= 100 ? 3 : head >= 10 ? 2 : 1;
+            for (int k = count - 1, rest = static_cast<int>(head); k >= 0; --k, rest /= 10)
+                text[negative + k] = static_cast<char>('0' + rest % 10);
+            table.words[negative * small_field_tenths + head] = echo_word(text, static_cast<int>(negative) + count);
+        }
+    return table;
+}
+
+// 160 KB, made by the compiler.
+constexpr echo_head_table echo_heads = make_echo_head_table();
+
+ROW_EXTREMES_ALWAYS_INLINE char *put_echo_word(char *out, std::uint64_t word)
+{
+    store_word(out, word);
+    return out + (word >> 56);
+}
 
 // The bits of 1000.0f: a magnitude below it has its tenths in the table, or
 // 10000 when it rounds up to 1000.0.
@@ -286,13 +336,34 @@ inline field_key small_field_key(float value)
     return {tenths, small ? tenths + (bits >> 31) * negative_fields : no_small_field};
 }
 
+// The bits of 1e7f: the tenths of a magnitude below it are below 10^8.
+constexpr std::uint32_t ten_million_bits = 0x4b189680;
+
+// The head and tail indices of a value, or no_echo_tail.
+inline void echo_indices(float value, std::uint32_t tenths, std::uint32_t &head, std::uint32_t &tail)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x7fffffff) >= ten_million_bits) {
+        head = 0;
+        tail = no_echo_tail;
+        return;
+    }
+    std::uint32_t high = tenths / small_field_tenths;
+    std::uint32_t low = tenths - high * small_field_tenths;
+    std::uint32_t sign = (bits >> 31) * small_field_tenths;
+    head = high + sign;
+    tail = high ? low : small_fields_at + sign + low;
+}
+
 // The tenths and keys of count values, count a multiple of 4, as
-// small_field_key makes each: the same steps, four values at a time.
+// small_field_key makes each, four values at a time; returns how many have
+// a small field.
 #if defined(ROW_EXTREMES_SSE2)
 std::uint32_t small_field_keys_sse2(const float *values, std::uint32_t *tenths_out, std::uint32_t *keys,
                                     std::size_t count)
 {
-    __m128i any = _mm_setzero_si128();
+    __m128i smalls = _mm_setzero_si128();
     const __m128i thousand = _mm_set1_epi32(static_cast<int>(thousand_bits));
     const __m128i magnitude_bits = _mm_set1_epi32(0x7fffffff);
     const __m128d ten = _mm_set1_pd(10.0);
@@ -315,13 +386,48 @@ std::uint32_t small_field_keys_sse2(const float *values, std::uint32_t *tenths_o
         key = _mm_or_si128(_mm_and_si128(small, key), _mm_andnot_si128(small, none));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(tenths_out + k), tenths);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(keys + k), key);
-        any = _mm_or_si128(any, key);
+        // Each small lane adds 1.
+        smalls = _mm_sub_epi32(smalls, small);
     }
-    any = _mm_or_si128(any, _mm_srli_si128(any, 8));
-    any = _mm_or_si128(any, _mm_srli_si128(any, 4));
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(any));
+    smalls = _mm_add_epi32(smalls, _mm_srli_si128(smalls, 8));
+    smalls = _mm_add_epi32(smalls, _mm_srli_si128(smalls, 4));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(smalls));
+}
+
+// The head and tail indices of count values, count a multiple of 4, as
+// echo_indices makes each, by their tenths: four at a time. Returns whether
+// any has neither.
+bool echo_indices_sse2(const float *values, const std::uint32_t *tenths_in, std::uint32_t *heads,
+                       std::uint32_t *tails, std::size_t count)
+{
+    __m128i others = _mm_setzero_si128();
+    const __m128i magnitude_bits = _mm_set1_epi32(0x7fffffff);
+    const __m128i below_limit = _mm_set1_epi32(static_cast<int>(ten_million_bits - 1));
+    // tenths / 10^4 is (tenths * 0xd1b71759) >> 45 for every 32-bit tenths.
+    const __m128i reciprocal = _mm_set1_epi32(static_cast<int>(0xd1b71759u));
+    const __m128i ten_thousand = _mm_set1_epi32(static_cast<int>(small_field_tenths));
+    for (std::size_t k = 0; k < count; k += 4) {
+        __m128i bits = _mm_castps_si128(_mm_loadu_ps(values + k));
+        __m128i tenths = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tenths_in + k));
+        __m128i other = _mm_cmpgt_epi32(_mm_and_si128(bits, magnitude_bits), below_limit);
+        __m128i even = _mm_srli_epi64(_mm_mul_epu32(tenths, reciprocal), 45);
+        __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(tenths, 32), reciprocal), 45);
+        __m128i high = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+        // high is below 2^15 where it is used: each lane's product in one
+        // 16-bit multiply-add.
+        __m128i low = _mm_sub_epi32(tenths, _mm_madd_epi16(high, ten_thousand));
+        __m128i sign = _mm_and_si128(_mm_srai_epi32(bits, 31), ten_thousand);
+        __m128i head = _mm_add_epi32(high, sign);
+        __m128i small = _mm_cmpeq_epi32(high, _mm_setzero_si128());
+        __m128i tail = _mm_add_epi32(low, _mm_and_si128(small, _mm_add_epi32(sign, ten_thousand)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(heads + k), _mm_andnot_si128(other, head));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(tails + k), _mm_or_si128(tail, other));
+        others = _mm_or_si128(others, other);
+    }
+    return _mm_movemask_epi8(others) != 0;
 }
 #endif
+static_assert(small_fields_at == small_field_tenths, "the vector's small tails start after 10^4 others");
 
 // Any other field, and its space, out of the loop of the small ones, whose
 // registers it would take otherwise.
@@ -333,141 +439,191 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_field(char *out, float value, std::uint64_t
     return out;
 }
 
-// The bits of 1e7f: the tenths of a magnitude below it are below 10^8.
-constexpr std::uint32_t ten_million_bits = 0x4b189680;
+// The bits of 2^53: a float from 2^23 on is an integer, and below 2^53 its
+// digits are two groups of eight.
+constexpr std::uint32_t two_53_bits = (127 + 53) << 23;
 
-bool below_ten_million(float value)
+// Not finite, or from 2^53 on: the general way, out of the echo's loops.
+ROW_EXTREMES_NEVER_INLINE char *put_rare_echo_field(char *out, float value, std::uint64_t tenths)
+{
+    return put_field(out, value, tenths, small_field_width);
+}
+
+// The echo's field of a value from 10^7 on in magnitude: below 2^53, the
+// sign, the digits of the integer, ".0" and the space, always more than six
+// characters, so with no padding.
+ROW_EXTREMES_NEVER_INLINE char *put_large_echo_field(char *out, float value, std::uint64_t tenths)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return (bits & 0x7fffffff) < ten_million_bits;
-}
-
-// The last four digits of a field from 1000 on, "ddd.d ", by the tenths
-// below 10^4, each as a word, first byte lowest: 80 KB, made by the compiler.
-struct tail_field_table {
-    std::uint64_t tails[small_field_tenths];
-};
-
-constexpr tail_field_table make_tail_field_table()
-{
-    tail_field_table table{};
-    for (std::uint32_t tenths = 0; tenths < small_field_tenths; ++tenths) {
-        const char text[6] = {static_cast<char>('0' + tenths / 1000), static_cast<char>('0' + tenths / 100 % 10),
-                              static_cast<char>('0' + tenths / 10 % 10), '.', static_cast<char>('0' + tenths % 10),
-                              ' '};
-        table.tails[tenths] = word_of_text(text, 6);
-    }
-    return table;
-}
-
-// And a third, measured too: 11 fewer instructions per element for
-// integers at n = 1000 than the last four digits made from four_digits.
-constexpr tail_field_table tail_fields = make_tail_field_table();
-
-// The digits of every number below 10^4 with no leading zero (0 as "0"),
-// first byte lowest, and their count in the top byte, which the next store
-// covers: 80 KB, made by the compiler.
-struct lead_digit_table {
-    std::uint64_t leads[small_field_tenths];
-};
-
-constexpr lead_digit_table make_lead_digit_table()
-{
-    lead_digit_table table{};
-    for (std::uint32_t value = 0; value < small_field_tenths; ++value) {
-        char text[4] = {};
-        int count = value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
-        for (int k = count - 1, rest = static_cast<int>(value); k >= 0; --k, rest /= 10)
-            text[k] = static_cast<char>('0' + rest % 10);
-        table.leads[value] = word_of_text(text, count) | std::uint64_t(count) << 56;
-    }
-    return table;
-}
-
-// And a fourth: 8.9 fewer instructions per element for integers at
-// n = 1000 than the leading digits from four_digits with their zeros cut.
-constexpr lead_digit_table lead_digits = make_lead_digit_table();
-
-// The echo's field of a value from 1000 to 10^7 in magnitude, whose tenths
-// are at least 10000 and below 10^8: the sign, the digits of tenths / 10^4
-// with no leading zero, then always "ddd.d" and the space. It is six
-// characters or more, so it needs no padding. Three stores.
-ROW_EXTREMES_ALWAYS_INLINE char *put_wide_echo_field(char *out, std::uint32_t tenths, float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    std::uint32_t high = tenths / 10000;
-    std::uint64_t lead = lead_digits.leads[high];
+    std::uint32_t magnitude = bits & 0x7fffffff;
+    if (magnitude >= two_53_bits)
+        return put_rare_echo_field(out, value, tenths);
+    std::uint64_t integer = std::uint64_t{(magnitude & 0x7fffff) | 0x800000} << ((magnitude >> 23) - 150);
+    std::uint64_t high = integer / 100000000;
+    std::uint64_t low = eight_digits(static_cast<std::uint32_t>(integer - high * 100000000)) + every_byte('0');
     *out = '-';
     out += bits >> 31;
-    store_word(out, lead);
-    out += lead >> 56;
-    store_word(out, tail_fields.tails[tenths - high * 10000]);
+    if (high) {
+        std::uint64_t high_digits = eight_digits(static_cast<std::uint32_t>(high));
+        int zeros = lowest_set_byte(high_digits);
+        store_word(out, (high_digits + every_byte('0')) >> (8 * zeros));
+        out += 8 - zeros;
+    }
+    store_word(out, low);
+    store_word(out + 8, word_of_text(".0 ", 3));
+    return out + 11;
+}
+
+// The echo's field of a value with no small field: from 1000 to 10^7 in
+// magnitude, its tenths are at least 10^4, so its head is not empty.
+ROW_EXTREMES_ALWAYS_INLINE char *put_wide_echo_field(char *out, float value, std::uint32_t tenths)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x7fffffff) >= ten_million_bits)
+        return put_large_echo_field(out, value, tenths);
+    std::uint32_t high = tenths / small_field_tenths;
+    out = put_echo_word(out, echo_heads.words[high + (bits >> 31) * small_field_tenths]);
+    store_word(out, echo_tails.words[tenths - high * small_field_tenths]);
     return out + 6;
 }
 
-// Any one field, by its key and tenths.
-ROW_EXTREMES_ALWAYS_INLINE char *put_echo_field(char *out, std::uint32_t key, std::uint32_t tenths, float value,
-                                                int width)
+constexpr std::size_t small_step = small_field_width + 1;
+
+// Where more of a batch than this have small fields, each field chooses its
+// way, a test and one word for a small one; otherwise all below 10^7 take
+// their two words with no choice between them, which costs more for small
+// fields and less for the others: both measured by callgrind at n = 1000.
+constexpr std::uint32_t mostly_small = 32;
+
+// The keys and tenths of many values are made before any field is written,
+// several at once.
+constexpr std::size_t batch = 64;
+
+// What is made of a batch before its fields are written, in one place: the
+// loops over it keep one index for all, 1.4 fewer instructions per element
+// for values of six significant digits (g6) at n = 1000 than four arrays
+// apart.
+struct field_batch {
+    std::uint32_t keys[batch];
+    std::uint32_t tenths[batch];
+    std::uint32_t heads[batch];
+    std::uint32_t tails[batch];
+};
+
+// A whole batch of fields of two words each, written out in full.
+template <std::size_t... k>
+ROW_EXTREMES_ALWAYS_INLINE char *put_two_word_batch(char *out, const field_batch &made, std::index_sequence<k...>)
 {
-    if (key < no_small_field) {
-        store_word(out, small_fields.fields[key]);
-        return out + small_field_width + 1;
+    ((out = put_echo_word(put_echo_word(out, echo_heads.words[made.heads[k]]), echo_tails.words[made.tails[k]])), ...);
+    return out;
+}
+
+// A batch with fields other than small ones, or of another width: out of
+// the loop of the small ones, whose registers it would take otherwise.
+template <bool vector_keys>
+ROW_EXTREMES_NEVER_INLINE char *put_mixed_fields(char *out, const float *values, field_batch &made, std::size_t count,
+                                                 std::uint32_t smalls, int width)
+{
+    const std::uint32_t *keys = made.keys;
+    const std::uint32_t *tenths = made.tenths;
+    if (width != small_field_width) {
+        for (std::size_t k = 0; k < count; ++k)
+            out = put_field(out, values[k], tenths[k], width);
+        return out;
     }
-    if (width == small_field_width && below_ten_million(value))
-        return put_wide_echo_field(out, tenths, value);
-    return put_field(out, value, tenths, width);
+    if (smalls > mostly_small) {
+        const std::uint64_t *small_fields = echo_tails.words + small_fields_at;
+        for (std::size_t k = 0; k < count; ++k) {
+            std::uint32_t key = keys[k];
+            if (key < no_small_field) {
+                store_word(out, small_fields[key]);
+                out += small_step;
+            } else {
+                out = put_wide_echo_field(out, values[k], tenths[k]);
+            }
+        }
+        return out;
+    }
+    std::uint32_t *heads = made.heads;
+    std::uint32_t *tails = made.tails;
+    std::size_t k = 0;
+    bool others = false;
+#if defined(ROW_EXTREMES_SSE2)
+    if (vector_keys) {
+        k = count - count % 4;
+        others = echo_indices_sse2(values, tenths, heads, tails, k);
+    }
+#endif
+    for (; k < count; ++k) {
+        echo_indices(values[k], tenths[k], heads[k], tails[k]);
+        others |= tails[k] == no_echo_tail;
+    }
+    if (!others && count == batch)
+        return put_two_word_batch(out, made, std::make_index_sequence<batch>());
+    for (k = 0; k < count; ++k) {
+        if (tails[k] == no_echo_tail) {
+            out = put_large_echo_field(out, values[k], tenths[k]);
+            continue;
+        }
+        out = put_echo_word(out, echo_heads.words[heads[k]]);
+        out = put_echo_word(out, echo_tails.words[tails[k]]);
+    }
+    return out;
+}
+
+// Fields that are all small, by their keys.
+ROW_EXTREMES_ALWAYS_INLINE char *put_small_fields(char *out, const std::uint32_t *keys, std::size_t count)
+{
+    const std::uint64_t *small_fields = echo_tails.words + small_fields_at;
+    for (std::size_t k = 0; k < count; ++k, out += small_step)
+        store_word(out, small_fields[keys[k]]);
+    return out;
+}
+
+// A whole batch of them, written out in full: no count to keep, and 0.9
+// fewer instructions per element for fixed decimals at n = 1000 than the
+// loop above unrolled four times.
+template <std::size_t... k>
+ROW_EXTREMES_ALWAYS_INLINE char *put_small_batch(char *out, const std::uint32_t *keys, std::index_sequence<k...>)
+{
+    const std::uint64_t *small_fields = echo_tails.words + small_fields_at;
+    (store_word(out + k * small_step, small_fields[keys[k]]), ...);
+    return out + sizeof...(k) * small_step;
 }
 
 template <bool vector_keys>
-char *put_fields(char *out, const float *values, std::size_t count, int width)
+ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::size_t count, int width)
 {
-    // The keys and tenths of many values are made before any field is
-    // written, several at once.
-    constexpr std::size_t batch = 64;
-    std::uint32_t keys[batch];
-    std::uint32_t tenths[batch];
+    field_batch made;
+    std::uint32_t *keys = made.keys;
+    std::uint32_t *tenths = made.tenths;
     for (std::size_t first = 0; first < count; first += batch) {
         std::size_t in_batch = count - first < batch ? count - first : batch;
         const float *batch_values = values + first;
         std::size_t k = 0;
-        // The keys or-ed together: below no_small_field where every value
-        // of the batch has a small field.
-        std::uint32_t any = 0;
+        std::uint32_t smalls = 0;
 #if defined(ROW_EXTREMES_SSE2)
         if (vector_keys) {
             k = in_batch - in_batch % 4;
-            any = small_field_keys_sse2(batch_values, tenths, keys, k);
+            smalls = small_field_keys_sse2(batch_values, tenths, keys, k);
         }
 #endif
         for (; k < in_batch; ++k) {
             field_key found = small_field_key(batch_values[k]);
             tenths[k] = found.tenths;
             keys[k] = found.key;
-            any |= found.key;
+            smalls += found.key < no_small_field;
         }
-        if (width != small_field_width) {
-            for (k = 0; k < in_batch; ++k)
-                keys[k] = no_small_field;
-            any = no_small_field;
-        }
-        // A batch of small fields alone, the usual case, takes one test and
-        // a store each: 7 fewer instructions per element for fixed decimals
-        // at n = 1000 than a test of each, and none more for other shapes.
-        if (any < no_small_field) {
-            constexpr std::size_t step = small_field_width + 1;
-            for (k = 0; k + 4 <= in_batch; k += 4, out += 4 * step) {
-                store_word(out, small_fields.fields[keys[k]]);
-                store_word(out + step, small_fields.fields[keys[k + 1]]);
-                store_word(out + 2 * step, small_fields.fields[keys[k + 2]]);
-                store_word(out + 3 * step, small_fields.fields[keys[k + 3]]);
-            }
-            for (; k < in_batch; ++k, out += step)
-                store_word(out, small_fields.fields[keys[k]]);
+        // A batch of small fields alone, the usual case, takes a store
+        // each: 7 fewer instructions per element for fixed decimals at
+        // n = 1000 than a test of each, and none more for other shapes.
+        if (smalls == in_batch && width == small_field_width) {
+            out = in_batch == batch ? put_small_batch(out, keys, std::make_index_sequence<batch>())
+                                    : put_small_fields(out, keys, in_batch);
         } else {
-            for (k = 0; k < in_batch; ++k)
-                out = put_echo_field(out, keys[k], tenths[k], batch_values[k], width);
+            out = put_mixed_fields<vector_keys>(out, batch_values, made, in_batch, smalls, width);
         }
     }
     return out;
