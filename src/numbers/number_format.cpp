@@ -356,42 +356,74 @@ inline void echo_indices(float value, std::uint32_t tenths, std::uint32_t &head,
     tail = high ? low : small_fields_at + sign + low;
 }
 
-// The tenths and keys of count values, count a multiple of 4, as
-// small_field_key makes each, four values at a time; returns how many have
-// a small field.
+// The keys and tenths of many values are made before any field is written,
+// several at once.
+constexpr std::size_t batch = 64;
+
 #if defined(ROW_EXTREMES_SSE2)
-std::uint32_t small_field_keys_sse2(const float *values, std::uint32_t *tenths_out, std::uint32_t *keys,
-                                    std::size_t count)
+// The tenths and keys of four values, as small_field_key makes each, but for
+// the key of a value with no small field, which may be any at or above
+// no_small_field; returns no_small_field in the lane of each such value.
+ROW_EXTREMES_ALWAYS_INLINE __m128i small_field_keys_of_four(const float *values, std::uint32_t *tenths_out,
+                                                           std::uint32_t *keys)
 {
-    __m128i smalls = _mm_setzero_si128();
-    const __m128i thousand = _mm_set1_epi32(static_cast<int>(thousand_bits));
+    const __m128i below_thousand = _mm_set1_epi32(static_cast<int>(thousand_bits - 1));
     const __m128i magnitude_bits = _mm_set1_epi32(0x7fffffff);
     const __m128d ten = _mm_set1_pd(10.0);
     const __m128d two_52 = _mm_set1_pd(4503599627370496.0);
     const __m128i tenths_limit = _mm_set1_epi32(static_cast<int>(small_field_tenths));
+    const __m128i below_tenths_limit = _mm_set1_epi32(static_cast<int>(small_field_tenths - 1));
     const __m128i none = _mm_set1_epi32(static_cast<int>(no_small_field));
-    for (std::size_t k = 0; k < count; k += 4) {
-        __m128i bits = _mm_castps_si128(_mm_loadu_ps(values + k));
-        __m128 magnitude = _mm_castsi128_ps(_mm_and_si128(bits, magnitude_bits));
-        __m128d low = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(magnitude), ten), two_52);
-        __m128d high = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(magnitude, magnitude)), ten), two_52);
-        // The tenths are the low halves of the doubles' fraction bits.
-        __m128i tenths = _mm_castps_si128(
-            _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
-        // As integers, the bits of positive floats order as the floats do,
-        // NaN above infinity; the tenths of small values are far below 2^31.
-        __m128i small = _mm_and_si128(_mm_cmplt_epi32(_mm_castps_si128(magnitude), thousand),
-                                      _mm_cmplt_epi32(tenths, tenths_limit));
-        __m128i key = _mm_add_epi32(tenths, _mm_and_si128(_mm_srai_epi32(bits, 31), tenths_limit));
-        key = _mm_or_si128(_mm_and_si128(small, key), _mm_andnot_si128(small, none));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(tenths_out + k), tenths);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(keys + k), key);
-        // Each small lane adds 1.
-        smalls = _mm_sub_epi32(smalls, small);
+    __m128i bits = _mm_castps_si128(_mm_loadu_ps(values));
+    __m128 magnitude = _mm_castsi128_ps(_mm_and_si128(bits, magnitude_bits));
+    __m128d low = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(magnitude), ten), two_52);
+    __m128d high = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(magnitude, magnitude)), ten), two_52);
+    // The tenths are the low halves of the doubles' fraction bits.
+    __m128i tenths =
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
+    // As integers, the bits of positive floats order as the floats do,
+    // NaN above infinity; the tenths of small values are far below 2^31.
+    // The test is for no small field, as SSE2 compares "greater" alone.
+    __m128i other = _mm_or_si128(_mm_cmpgt_epi32(_mm_castps_si128(magnitude), below_thousand),
+                                 _mm_cmpgt_epi32(tenths, below_tenths_limit));
+    __m128i key = _mm_add_epi32(tenths, _mm_and_si128(_mm_srai_epi32(bits, 31), tenths_limit));
+    // Whatever the rest of the key of a value with no small field, its bit
+    // of no_small_field puts it at or above that key.
+    other = _mm_and_si128(other, none);
+    key = _mm_or_si128(key, other);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(tenths_out), tenths);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(keys), key);
+    return other;
+}
+
+// A whole batch of them, written out in full: 0.6 fewer instructions per
+// element on every shape at n = 1000 than the loop below.
+template <std::size_t... k>
+ROW_EXTREMES_ALWAYS_INLINE __m128i small_field_keys_of_batch(const float *values, std::uint32_t *tenths_out,
+                                                            std::uint32_t *keys, std::index_sequence<k...>)
+{
+    __m128i others = _mm_setzero_si128();
+    ((others = _mm_add_epi32(others, small_field_keys_of_four(values + 4 * k, tenths_out + 4 * k, keys + 4 * k))),
+     ...);
+    return others;
+}
+
+// The same for count values, count a multiple of 4; returns how many have a
+// small field.
+std::uint32_t small_field_keys_sse2(const float *values, std::uint32_t *tenths_out, std::uint32_t *keys,
+                                    std::size_t count)
+{
+    // no_small_field for each value with no small field.
+    __m128i others = _mm_setzero_si128();
+    if (count == batch) {
+        others = small_field_keys_of_batch(values, tenths_out, keys, std::make_index_sequence<batch / 4>());
+    } else {
+        for (std::size_t k = 0; k < count; k += 4)
+            others = _mm_add_epi32(others, small_field_keys_of_four(values + k, tenths_out + k, keys + k));
     }
-    smalls = _mm_add_epi32(smalls, _mm_srli_si128(smalls, 8));
-    smalls = _mm_add_epi32(smalls, _mm_srli_si128(smalls, 4));
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(smalls));
+    others = _mm_add_epi32(others, _mm_srli_si128(others, 8));
+    others = _mm_add_epi32(others, _mm_srli_si128(others, 4));
+    return static_cast<std::uint32_t>(count) - static_cast<std::uint32_t>(_mm_cvtsi128_si32(others)) / no_small_field;
 }
 
 // The head and tail indices of count values, count a multiple of 4, as
@@ -460,10 +492,11 @@ ROW_EXTREMES_NEVER_INLINE char *put_large_echo_field(char *out, float value, std
     if (magnitude >= two_53_bits)
         return put_rare_echo_field(out, value, tenths);
     std::uint64_t integer = std::uint64_t{(magnitude & 0x7fffff) | 0x800000} << ((magnitude >> 23) - 150);
-    std::uint64_t high = integer / 100000000;
-    std::uint64_t low = eight_digits(static_cast<std::uint32_t>(integer - high * 100000000)) + every_byte('0');
     *out = '-';
     out += bits >> 31;
+    // Eight digits, the most there are below 10^8, spare the division.
+    std::uint64_t high = integer < 100000000 ? 0 : integer / 100000000;
+    std::uint64_t low = eight_digits(static_cast<std::uint32_t>(integer - high * 100000000)) + every_byte('0');
     if (high) {
         std::uint64_t high_digits = eight_digits(static_cast<std::uint32_t>(high));
         int zeros = lowest_set_byte(high_digits);
@@ -494,12 +527,11 @@ constexpr std::size_t small_step = small_field_width + 1;
 // Where more of a batch than this have small fields, each field chooses its
 // way, a test and one word for a small one; otherwise all below 10^7 take
 // their two words with no choice between them, which costs more for small
-// fields and less for the others: both measured by callgrind at n = 1000.
-constexpr std::uint32_t mostly_small = 32;
-
-// The keys and tenths of many values are made before any field is written,
-// several at once.
-constexpr std::size_t batch = 64;
+// fields and less for the others. Measured by callgrind at n = 1000: values
+// of six significant digits (g6, two thirds small) take 141.2 instructions
+// per element from 0 to 16 here, 143.1 at 40, 149.0 at 48; integers (one
+// in a hundred small) 86.9 from 8 on, 91.4 at 0.
+constexpr std::uint32_t mostly_small = 16;
 
 // What is made of a batch before its fields are written, in one place: the
 // loops over it keep one index for all, 1.4 fewer instructions per element
@@ -520,6 +552,25 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_two_word_batch(char *out, const field_batch
     return out;
 }
 
+// A field that chooses its way by its key.
+ROW_EXTREMES_ALWAYS_INLINE char *put_choosing_field(char *out, std::uint32_t key, float value, std::uint32_t tenths)
+{
+    if (key < no_small_field) {
+        store_word(out, echo_tails.words[small_fields_at + key]);
+        return out + small_step;
+    }
+    return put_wide_echo_field(out, value, tenths);
+}
+
+// A whole batch of them, written out in full.
+template <std::size_t... k>
+ROW_EXTREMES_ALWAYS_INLINE char *put_choosing_batch(char *out, const float *values, const field_batch &made,
+                                                    std::index_sequence<k...>)
+{
+    ((out = put_choosing_field(out, made.keys[k], values[k], made.tenths[k])), ...);
+    return out;
+}
+
 // A batch with fields other than small ones, or of another width: out of
 // the loop of the small ones, whose registers it would take otherwise.
 template <bool vector_keys>
@@ -534,16 +585,10 @@ ROW_EXTREMES_NEVER_INLINE char *put_mixed_fields(char *out, const float *values,
         return out;
     }
     if (smalls > mostly_small) {
-        const std::uint64_t *small_fields = echo_tails.words + small_fields_at;
-        for (std::size_t k = 0; k < count; ++k) {
-            std::uint32_t key = keys[k];
-            if (key < no_small_field) {
-                store_word(out, small_fields[key]);
-                out += small_step;
-            } else {
-                out = put_wide_echo_field(out, values[k], tenths[k]);
-            }
-        }
+        if (count == batch)
+            return put_choosing_batch(out, values, made, std::make_index_sequence<batch>());
+        for (std::size_t k = 0; k < count; ++k)
+            out = put_choosing_field(out, keys[k], values[k], tenths[k]);
         return out;
     }
     std::uint32_t *heads = made.heads;
