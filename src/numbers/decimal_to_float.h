@@ -5,6 +5,7 @@
 // correctly rounded float, in a few operations, where that can be settled
 // without the full conversion.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -66,12 +67,33 @@ constexpr signed_power_table signed_float_powers_of_ten = make_signed_power_tabl
 // significand * 10^scale, significand at most exact_float_integer and scale
 // at most exact_float_power either way: both are exact floats, so their
 // product or quotient, rounded once, is the correctly rounded value.
+// With no branch on the scale's sign, which comes mixed: a multiplication
+// by the signed power or 1, then a division by the power or 1, of which one
+// is exact, so the value is rounded once.
+struct scaling_power_table {
+    float up[2 * exact_float_power + 1][2];
+    float down[2 * exact_float_power + 1];
+};
+
+constexpr scaling_power_table make_scaling_power_table()
+{
+    scaling_power_table table{};
+    for (int scale = -exact_float_power; scale <= exact_float_power; ++scale) {
+        float up = scale > 0 ? float_powers_of_ten[scale] : 1.0f;
+        table.up[scale + exact_float_power][0] = up;
+        table.up[scale + exact_float_power][1] = -up;
+        table.down[scale + exact_float_power] = scale < 0 ? float_powers_of_ten[-scale] : 1.0f;
+    }
+    return table;
+}
+
+constexpr scaling_power_table scaling_powers_of_ten = make_scaling_power_table();
+
 ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_to_float(std::uint32_t significand, int scale, bool negative)
 {
     float exact = static_cast<float>(static_cast<std::int32_t>(significand));
-    unsigned sign = static_cast<unsigned>(negative);
-    return scale < 0 ? exact / signed_float_powers_of_ten.powers[-scale][sign]
-                     : exact * signed_float_powers_of_ten.powers[scale][sign];
+    std::size_t at = static_cast<std::size_t>(scale + exact_float_power);
+    return exact * scaling_powers_of_ten.up[at][static_cast<unsigned>(negative)] / scaling_powers_of_ten.down[at];
 }
 
 // The same for a scale of -fraction, fraction 0 to exact_float_power: one
