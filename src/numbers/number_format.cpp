@@ -229,7 +229,7 @@ constexpr std::uint64_t word_of_text(const char *text, int count)
 // head, the sign and the digits before the last four of its tenths, then a
 // tail, those four as "ddd.d " and the space; a field below 1000 is one
 // word of the tail table whole, padded, with its sign, after an empty head.
-// So every field is two stores and two additions, whichever kind it is.
+// So any field can be two stores and two additions, whichever kind it is.
 constexpr int small_field_width = 6;
 constexpr std::uint32_t small_field_tenths = 10000;
 // Where the negative fields start among the small ones, and the key of a
@@ -509,7 +509,8 @@ ROW_EXTREMES_NEVER_INLINE char *put_large_echo_field(char *out, float value, std
 }
 
 // The echo's field of a value with no small field: from 1000 to 10^7 in
-// magnitude, its tenths are at least 10^4, so its head is not empty.
+// magnitude its tenths are at least 10^4, so its head is not empty, and the
+// larger ones have their own way.
 ROW_EXTREMES_ALWAYS_INLINE char *put_wide_echo_field(char *out, float value, std::uint32_t tenths)
 {
     std::uint32_t bits;
