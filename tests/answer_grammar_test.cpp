@@ -104,7 +104,9 @@ TEST(recognise_short_decimal, takes_what_bytes_take_and_no_more)
 {
     const char *answers[] = {"7", "-7", "+0", "-0", "1234567", "12345678", "-1.5", "1.", ".5", "-.5", "+.", ".",
                              "-", "+", "1.2.3", "123.4567", "123456.7", "1234567.", "-.123456", ".1234567",
-                             "0.0000001", "00", "0x1", "1e5", "inf", "nan", "-12.345", "999999.9", "9999999"};
+                             "0.0000001", "00", "0x1", "1e5", "inf", "nan", "-12.345", "999999.9", "9999999",
+                             // A point at the ninth byte, digits to the sixteenth.
+                             "12345678.9876543", "-12345678.9876543"};
     const char *followers[] = {" ", "\n", "\t", "\r\n", "\v", "\f", "", "x", ".", "5", ",", "e3 "};
     for (const char *answer : answers) {
         for (const char *follower : followers) {

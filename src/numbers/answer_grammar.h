@@ -665,10 +665,11 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
     const char *q = p + (found.negative || lead == '+');
     __m128i values = digit_values_vector(q);
     // A bit for each byte that is not a digit, and one at the ninth byte,
-    // past the longest mantissa taken: never none, so no count of bits is
+    // past the longest mantissa taken, and one past the sixteenth: never
+    // none, not even past a point at the ninth byte, so no count of bits is
     // made of nothing, and no byte is looked at past the room. In a word as
     // wide as an address: the counts index without an extension.
-    std::uint64_t others = std::uint64_t{other_marks_vector(values)} | 0x100;
+    std::uint64_t others = std::uint64_t{other_marks_vector(values)} | 0x10100;
     std::size_t first = static_cast<std::size_t>(__builtin_ctzll(others));
     // Branches, not selects, on the point: each side is shorter alone.
     if (q[first] == '.') {
