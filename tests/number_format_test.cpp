@@ -250,17 +250,42 @@ TEST(format_fixed1, DISABLED_every_float_agrees_with_c_library)
 {
     SKIP_UNLESS_GLIBC();
     // 2^32 floats: split across the cores, each thread keeping its first
-    // failures for the report.
+    // failures for the report. The echo's fields too, in batches as the
+    // echo writes them, by both its forms, against the formatter's own
+    // fields, each checked against the C library here: the echo has ways
+    // of its own to write them.
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::vector<std::string>> failures(threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([t, threads, &failures] {
+            constexpr std::size_t batch = 64;
+            std::vector<float> values;
+            std::string expected;
+            std::vector<char> out(batch * fixed1_field_room(6));
+            auto check_batch = [&] {
+                for (auto *format : {format_fixed1_fields, format_fixed1_fields_plain}) {
+                    char *end = format(out.data(), values.data(), values.size(), 6);
+                    if (std::string(out.data(), end) != expected && failures[t].size() < 5)
+                        failures[t].push_back("echo of the batch from bits " +
+                                              std::to_string(bits_of(values.front())) +
+                                              (format == format_fixed1_fields_plain ? ", plain" : ""));
+                }
+                values.clear();
+                expected.clear();
+            };
             for (std::uint64_t bits = t; bits < (std::uint64_t{1} << 32); bits += threads) {
-                ::testing::AssertionResult result = agrees_with_c_library(from_bits(static_cast<std::uint32_t>(bits)));
+                float value = from_bits(static_cast<std::uint32_t>(bits));
+                ::testing::AssertionResult result = agrees_with_c_library(value);
                 if (!result && failures[t].size() < 5)
                     failures[t].push_back(result.message());
+                values.push_back(value);
+                expected += ours(value, 6) + " ";
+                if (values.size() == batch)
+                    check_batch();
             }
+            if (!values.empty())
+                check_batch();
         });
     for (auto &w : workers)
         w.join();
