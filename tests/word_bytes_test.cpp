@@ -69,15 +69,31 @@ TEST(word_bytes, digits_combine_to_their_number_at_every_count)
 }
 
 #if defined(ROW_EXTREMES_SSE2)
-// The first count of digits, with a point before the one at point_at
-// unless point_at is count, then a stop and bytes that are no digits, to
-// fill a vector.
-std::string digits_with_point(const std::string &digits, int count, int point_at)
+// Every count of digits from least to most, the first ones of digits and of
+// as many nines (the greatest sum at every step of the weighed form), with a
+// point before the one at point_at, at every place the bytes hold, or none
+// (point_at is count), then a stop and bytes that are no digits, to fill a
+// vector: check gets the digits' values in a vector, the place, the count
+// and the digits kept as text.
+template <typename Check>
+void for_each_digit_place(const std::string &digits, int least, int most, Check check)
 {
-    std::string text = digits.substr(0, static_cast<std::size_t>(count));
-    if (point_at < count)
-        text.insert(static_cast<std::size_t>(point_at), ".");
-    return text + "x\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff";
+    for (const std::string &run : {digits, std::string(digits.size(), '9')}) {
+        for (int count = least; count <= most; ++count) {
+            for (int point_at = 0; point_at <= count; ++point_at) {
+                if (point_at < count && count == most)
+                    continue;
+                std::string kept = run.substr(0, static_cast<std::size_t>(count));
+                std::string text = kept;
+                if (point_at < count)
+                    text.insert(static_cast<std::size_t>(point_at), ".");
+                text += "x\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff";
+                __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
+                                              _mm_set1_epi8('0'));
+                check(values, point_at, count, kept, text);
+            }
+        }
+    }
 }
 
 // The vector twin against the word form, at every count and with the
@@ -85,22 +101,13 @@ std::string digits_with_point(const std::string &digits, int count, int point_at
 // without one serves too), the bytes beyond left full.
 TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
 {
-    // All nines too: the greatest sum at every step of the weighed form.
-    for (const std::string digits : {"9876543210", "9999999999"}) {
-        for (int count = 1; count <= 8; ++count) {
-            for (int point_at = 0; point_at <= count; ++point_at) {
-                if (point_at < count && count == 8)
-                    continue;
-                std::string text = digits_with_point(digits, count, point_at);
-                __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
-                                              _mm_set1_epi8('0'));
-                std::string kept = digits.substr(0, static_cast<std::size_t>(count));
-                std::uint64_t word = load_word((kept + "xxxxxxxx").data()) ^ every_byte('0');
-                EXPECT_EQ(combine_digits_vector(values, point_at, count), combine_digits(word, count)) << text;
-                EXPECT_EQ(combine_digits_vector(values, point_at, count), std::stoull(kept)) << text;
-            }
-        }
-    }
+    for_each_digit_place("9876543210", 1, 8,
+                         [](__m128i values, int point_at, int count, const std::string &kept, const std::string &text) {
+                             std::uint64_t word = load_word((kept + "xxxxxxxx").data()) ^ every_byte('0');
+                             EXPECT_EQ(combine_digits_vector(values, point_at, count), combine_digits(word, count))
+                                 << text;
+                             EXPECT_EQ(combine_digits_vector(values, point_at, count), std::stoull(kept)) << text;
+                         });
     // No digit at all, as the step after a first vector may find.
     __m128i none = _mm_set1_epi8(static_cast<char>(0xff));
     EXPECT_EQ(combine_digits_vector(none, 0, 0), 0u);
@@ -110,19 +117,10 @@ TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
 // sixteen or none, the bytes after the digits left full.
 TEST(word_bytes, wide_vector_digits_combine_as_written)
 {
-    for (const std::string digits : {"9876543210987654", "9999999999999999"}) {
-        for (int count = 8; count <= 16; ++count) {
-            for (int point_at = 0; point_at <= count; ++point_at) {
-                if (point_at < count && count == 16)
-                    continue;
-                std::string text = digits_with_point(digits, count, point_at);
-                __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data())),
-                                              _mm_set1_epi8('0'));
-                std::string kept = digits.substr(0, static_cast<std::size_t>(count));
-                EXPECT_EQ(combine_wide_digits_vector(values, point_at, count), std::stoull(kept)) << text;
-            }
-        }
-    }
+    for_each_digit_place("9876543210987654", 8, 16,
+                         [](__m128i values, int point_at, int count, const std::string &kept, const std::string &text) {
+                             EXPECT_EQ(combine_wide_digits_vector(values, point_at, count), std::stoull(kept)) << text;
+                         });
 }
 #endif
 

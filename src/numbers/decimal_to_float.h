@@ -64,12 +64,12 @@ constexpr signed_power_table make_signed_power_table()
 
 constexpr signed_power_table signed_float_powers_of_ten = make_signed_power_table();
 
-// significand * 10^scale, significand at most exact_float_integer and scale
-// at most exact_float_power either way: both are exact floats, so their
-// product or quotient, rounded once, is the correctly rounded value.
-// With no branch on the scale's sign, which comes mixed: a multiplication
-// by the signed power or 1, then a division by the power or 1, of which one
-// is exact, so the value is rounded once.
+// The powers that scale an exact decimal by the scale plus
+// exact_float_power: a multiplier, the signed power or 1, then a divisor, 1
+// or the power, of which one is exact, so the value is rounded once and no
+// branch waits on the scale's sign, which comes mixed. A table apart from
+// the signed powers, each indexed as its loop has the scale: one table for
+// both took 1.8 (g6) or 2 (fixed, integers) more instructions per element.
 struct scaling_power_table {
     float up[2 * exact_float_power + 1][2];
     float down[2 * exact_float_power + 1];
@@ -89,6 +89,9 @@ constexpr scaling_power_table make_scaling_power_table()
 
 constexpr scaling_power_table scaling_powers_of_ten = make_scaling_power_table();
 
+// significand * 10^scale, significand at most exact_float_integer and scale
+// at most exact_float_power either way: both are exact floats, so their
+// product or quotient, rounded once, is the correctly rounded value.
 ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_to_float(std::uint32_t significand, int scale, bool negative)
 {
     float exact = static_cast<float>(static_cast<std::int32_t>(significand));
