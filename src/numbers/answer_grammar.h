@@ -298,8 +298,8 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa after_mantissa_in_vector(const char *&p
 }
 
 // The vector twin of parse_mantissa_in_word, the same in every result: the
-// digits are found by one compare and combined in the vector, with
-// constants that instructions take from memory. All sixteen bytes are
+// digits of sixteen bytes are found at once and combined in the vector,
+// with constants that instructions take from memory. All sixteen bytes are
 // looked at, so a mantissa of up to fifteen bytes is found whole, and one
 // that goes on past them is parsed as far as they hold it; the answer is
 // the same, in fewer steps. Needs 17 readable bytes at p.
