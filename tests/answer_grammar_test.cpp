@@ -97,6 +97,29 @@ TEST(recognise_answer, vectors_words_and_bytes_agree)
     }
 }
 
+// Each byte value at each place of a block, among bytes that are separators
+// and bytes that are not, marked by either form as the byte rule says: the
+// signed test must hold at both ends of the byte's range.
+TEST(separator_marks, vectors_and_words_mark_what_the_byte_rule_marks)
+{
+    for (char fill : {'5', ' ', '\x80', '\x7f', '\x21'}) {
+        for (int value = 0; value < 256; ++value) {
+            for (int place = 0; place < separator_block_bytes; ++place) {
+                std::string block(separator_block_bytes, fill);
+                block[place] = static_cast<char>(value);
+                std::uint64_t expected = 0;
+                for (int i = 0; i < separator_block_bytes; ++i)
+                    if (is_separator(static_cast<unsigned char>(block[i])))
+                        expected |= std::uint64_t{1} << i;
+                SCOPED_TRACE("value " + std::to_string(value) + " at " + std::to_string(place) + " amid " +
+                             std::to_string(static_cast<unsigned char>(fill)));
+                EXPECT_EQ(separator_marks<false>(block.data()), expected);
+                EXPECT_EQ(separator_marks<true>(block.data()), expected);
+            }
+        }
+    }
+}
+
 // The short form, in vectors and in words, against the byte form: what it
 // takes, the byte form takes as the same decimal, and it takes the answers
 // it is for: a mantissa of at most seven bytes, ended by white space.

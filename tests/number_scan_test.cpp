@@ -276,6 +276,65 @@ TEST(scan_float, long_answers_across_the_first_read_read_as_written)
     }
 }
 
+// A run read block by block takes each answer where it ends, at every place
+// of the blocks, whatever white space lies between, with one other answer
+// amid short ones, or one longer than a block; and it ends where the answer
+// it may not take starts: two others in a row, a separator that is not
+// white space, the row's end.
+TEST(scan_short_decimals, runs_read_block_by_block_as_the_answers_one_by_one)
+{
+    const char *short_ones[] = {"1.5", "-2.25", "7", "+0.125", "-0", "99999.9", ".5", "3.", "-1234567", "0.00001"};
+    const std::string long_one = "0." + std::string(80, '0') + "1e81";
+    struct run_case {
+        const char *name;
+        // The answer at k, or "" for a short one, and what follows it.
+        std::string (*other)(int k, const std::string &long_one);
+        std::string (*after)(int k);
+        std::size_t row;
+        std::size_t taken;
+    };
+    auto none = [](int, const std::string &) { return std::string(); };
+    auto line = [](int) { return std::string("\n"); };
+    const run_case cases[] = {
+        {"lines", none, line, 300, 300},
+        {"row's end amid a block", none, line, 150, 150},
+        {"\\r\\n", none, [](int) { return std::string("\r\n"); }, 300, 300},
+        {"spaces and tabs", none, [](int k) { return std::string(1 + k % 3, k % 2 ? '\t' : ' '); }, 300, 300},
+        {"one other amid them", [](int k, const std::string &) { return std::string(k % 5 == 3 ? "1e5" : ""); }, line,
+         300, 300},
+        {"one longer than a block",
+         [](int k, const std::string &l) { return k % 40 == 7 ? l : std::string(); }, line, 300, 300},
+        {"two others in a row", [](int k, const std::string &) { return std::string(k == 90 || k == 91 ? "1e5" : ""); },
+         line, 300, 91},
+        {"another separator", none, [](int k) { return std::string(k == 120 ? "\n\x01 " : "\n"); }, 300, 121},
+        {"a byte from 0x80 after one", none, [](int k) { return std::string(k == 100 ? "\x80\n" : "\n"); }, 300,
+         100},
+    };
+    for (const run_case &c : cases) {
+        for (int lead = 0; lead < separator_block_bytes; ++lead) {
+            std::string text(static_cast<std::size_t>(lead), ' ');
+            std::vector<std::string> answers;
+            std::vector<std::size_t> ends;
+            for (int k = 0; k < 320; ++k) {
+                std::string other = c.other(k, long_one);
+                answers.push_back(other.empty() ? short_ones[k % 10] : other);
+                text += answers.back();
+                ends.push_back(text.size());
+                text += c.after(k);
+            }
+            text += std::string(64, ' ');
+            std::vector<float> row(c.row);
+            short_decimal_run run =
+                scan_short_decimals(text.data(), text.data() + text.size(), row.data(), row.data() + row.size());
+            std::string shown = std::string(c.name) + ", " + std::to_string(lead) + " bytes before";
+            ASSERT_EQ(static_cast<std::size_t>(run.element - row.data()), c.taken) << shown;
+            EXPECT_EQ(static_cast<std::size_t>(run.p - text.data()), ends[c.taken - 1]) << shown;
+            for (std::size_t k = 0; k < c.taken; ++k)
+                EXPECT_EQ(bits_of(row[k]), bits_of(std::strtof(answers[k].c_str(), nullptr))) << shown << ", " << k;
+        }
+    }
+}
+
 TEST(scan_int, valid_values_and_where_parsing_stops)
 {
     // The text and base are what a message needs to say how "08" was read.

@@ -24,6 +24,14 @@ TEST(word_bytes, builtins_agree_with_their_fallbacks_at_every_byte)
         }
     }
     EXPECT_EQ(byte_swap_fallback(0x0102030405060708ULL), 0x0807060504030201ULL);
+    for (int bit = 0; bit < 64; ++bit) {
+        for (std::uint64_t above : {0ULL, ~0ULL}) {
+            std::uint64_t word = (std::uint64_t{1} << bit) | (bit < 63 ? above << (bit + 1) : 0);
+            SCOPED_TRACE(std::to_string(word));
+            EXPECT_EQ(lowest_set_bit(word), static_cast<std::size_t>(bit));
+            EXPECT_EQ(lowest_set_bit_fallback(word), bit);
+        }
+    }
 }
 
 // The first byte of the text is the lowest of the word, whatever the

@@ -38,6 +38,73 @@ inline bool is_digit(int c)
     return c >= '0' && c <= '9';
 }
 
+// The bytes that may end an answer, tested for many at once: those that
+// read as a signed byte are at most 0x20, the control bytes and the space,
+// which hold all white space, and the bytes from 0x80. No answer holds any
+// of them, so the first one after an answer's start is where it ends, when
+// it is taken.
+constexpr bool is_separator(unsigned char c)
+{
+    return c <= 0x20 || c >= 0x80;
+}
+
+constexpr bool spaces_are_separators()
+{
+    for (unsigned c = 0; c < 256; ++c)
+        if (spaces.space[c] && !is_separator(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+static_assert(spaces_are_separators(), "white space ends an answer where a separator is marked");
+
+// The bytes whose separators one call marks.
+constexpr std::ptrdiff_t separator_block_bytes = 64;
+
+// A bit for each separator among the 64 bytes at p, the first byte's the
+// lowest. Word by word: a byte's low seven bits are below 0x21 where
+// taking 0x21 from them, with the top bit set to take any borrow, clears
+// the top bit; each byte's mark, moved to its lowest bit, then moves by a
+// multiplication to its own bit of the top byte, as no two of the products
+// overlap.
+inline std::uint64_t separator_marks_in_words(const char *p)
+{
+    std::uint64_t marks = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::uint64_t word = load_word(p + 8 * i);
+        std::uint64_t from_0x21 = (word | every_byte(0x80)) - every_byte(0x21);
+        std::uint64_t tops = (word | ~from_0x21) & every_byte(0x80);
+        marks |= (((tops >> 7) * 0x0102040810204080ULL) >> 56) << (8 * i);
+    }
+    return marks;
+}
+
+#if defined(ROW_EXTREMES_SSE2)
+// The vector twin: 0x21 taken away with signed saturation leaves the top
+// bit set exactly where a signed byte was below 0x21, for the byte mask to
+// gather, with no compare.
+ROW_EXTREMES_ALWAYS_INLINE std::uint64_t separator_marks_in_vectors(const char *p)
+{
+    const __m128i above = _mm_set1_epi8(0x21);
+    std::uint64_t marks = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        marks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_subs_epi8(bytes, above)))} << (16 * i);
+    }
+    return marks;
+}
+#endif
+
+// separator_block_bytes readable bytes at p.
+template <bool by_vectors>
+ROW_EXTREMES_ALWAYS_INLINE std::uint64_t separator_marks(const char *p)
+{
+#if defined(ROW_EXTREMES_SSE2)
+    if (by_vectors)
+        return separator_marks_in_vectors(p);
+#endif
+    return separator_marks_in_words(p);
+}
+
 // Both grammars take one optional sign first.
 inline bool is_sign(int c)
 {
@@ -670,10 +737,10 @@ ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
     // made of nothing, and no byte is looked at past the room. In a word as
     // wide as an address: the counts index without an extension.
     std::uint64_t others = std::uint64_t{other_marks_vector(values)} | 0x10100;
-    std::size_t first = static_cast<std::size_t>(__builtin_ctzll(others));
+    std::size_t first = lowest_set_bit(others);
     // Branches, not selects, on the point: each side is shorter alone.
     if (q[first] == '.') {
-        std::size_t length = static_cast<std::size_t>(__builtin_ctzll(others & (others - 1)));
+        std::size_t length = lowest_set_bit(others & (others - 1));
         // A point and 1 to 6 digits: length - 2 wraps where there is none.
         found.taken = length - 2 < 6 && is_space(static_cast<unsigned char>(q[length]));
         found.end = q + length;

@@ -195,6 +195,73 @@ ROW_EXTREMES_NEVER_INLINE buffered_decimal scan_decimal_apart(const char *p, con
     return answer;
 }
 
+
+struct short_decimal_walk {
+    // Past the last answer taken, or p where none was.
+    const char *p;
+    // Where the next answer or the white space before it starts.
+    const char *q;
+    float *element;
+    bool after_short;
+    // At row_end, or at an answer that the run does not take.
+    bool stopped;
+};
+
+// The run block by block while a block lies whole before last, the last
+// place with room: where each answer ends is its first separator, known
+// from the block's marks before any answer is looked at, and not from where
+// the one before it was found to end, so that the answers' steps, each a
+// long chain, overlap. Each is still taken only as the short form or the
+// full recogniser takes it from its start. In a function of its own, as the
+// loop after it would take its registers.
+ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals(const char *q, const char *last, const char *end,
+                                                                float *element, float *row_end)
+{
+    const char *p = q;
+    bool after_short = false;
+    const char *const last_block = last - (separator_block_bytes - 1);
+    // An answer takes a byte before its separator: at most half a block's
+    // answers end in it, and while as many elements are left, the row's end
+    // needs no look for each one. Its last few go the way after the blocks.
+    constexpr std::ptrdiff_t block_answers = separator_block_bytes / 2;
+    for (const char *block = q; block <= last_block && row_end - element >= block_answers;
+         block += separator_block_bytes) {
+        std::uint64_t marks = separator_marks<grammar_steps::vector_steps>(block);
+        while (marks != 0) {
+            const char *const stop = block + lowest_set_bit(marks);
+            marks &= marks - 1;
+            if (stop == q) {
+                // White space between answers; any other separator starts
+                // no answer, and is left to the full scan.
+                if (!is_space(static_cast<unsigned char>(*q)))
+                    return {p, q, element, after_short, true};
+                ++q;
+                continue;
+            }
+            // The answer from q ends at stop, its first separator, if taken:
+            // white space ends a short one.
+            short_decimal found = recognise_short_decimal(q);
+            if (found.taken) {
+                *element++ = exact_decimal_fraction_to_float(found.significand, found.fraction, found.negative);
+                after_short = true;
+            } else {
+                if (!after_short)
+                    return {p, q, element, after_short, true};
+                // It may end at a separator that is not white space, which
+                // then starts the next answer: left to the full scan too.
+                buffered_decimal other = scan_decimal_apart(q, end);
+                if (!other.taken || other.end != stop || !is_space(static_cast<unsigned char>(*stop)))
+                    return {p, q, element, after_short, true};
+                *element++ = other.value;
+                after_short = false;
+            }
+            p = stop;
+            q = stop + 1;
+        }
+    }
+    return {p, q, element, after_short, false};
+}
+
 } // namespace
 
 ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, const char *end, float *element,
@@ -210,6 +277,15 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
         return {p, element};
     // The last place with room: a bound, not a difference made each turn.
     const char *const last = end - room;
+    if (last - q >= separator_block_bytes - 1) {
+        short_decimal_walk walk = walk_short_decimals(p, last, end, element, row_end);
+        if (walk.stopped)
+            return {walk.p, walk.element};
+        p = walk.p;
+        q = walk.q;
+        element = walk.element;
+        after_short = walk.after_short;
+    }
     while (element < row_end && q <= last) {
         // The answers that the room left surely holds, each taking at most
         // short_decimal_span bytes, or a byte of white space more: among

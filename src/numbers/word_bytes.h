@@ -70,6 +70,33 @@ inline int lowest_set_byte(std::uint64_t word)
 #endif
 }
 
+constexpr int lowest_set_bit_fallback(std::uint64_t word)
+{
+    int bit = 0;
+    while (!(word & 1)) {
+        word >>= 1;
+        ++bit;
+    }
+    return bit;
+}
+
+// The index of the lowest set bit of a nonzero word, as wide as an address:
+// it indexes with no extension. The builtin's count is an int, which the
+// compiler widens by one more instruction each time, and clears first on
+// x86-64, whose count needs neither.
+inline std::size_t lowest_set_bit(std::uint64_t word)
+{
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    std::uint64_t bit;
+    __asm__("tzcnt %1, %0" : "=r"(bit) : "r"(word) : "cc");
+    return bit;
+#elif defined(__GNUC__) || defined(__clang__)
+    return static_cast<unsigned>(__builtin_ctzll(word));
+#else
+    return static_cast<unsigned>(lowest_set_bit_fallback(word));
+#endif
+}
+
 constexpr std::uint64_t byte_swap_fallback(std::uint64_t word)
 {
     std::uint64_t swapped = 0;
