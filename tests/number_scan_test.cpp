@@ -307,8 +307,9 @@ TEST(scan_short_decimals, runs_read_block_by_block_as_the_answers_one_by_one)
         {"two others in a row", [](int k, const std::string &) { return std::string(k == 90 || k == 91 ? "1e5" : ""); },
          line, 300, 91},
         {"another separator", none, [](int k) { return std::string(k == 120 ? "\n\x01 " : "\n"); }, 300, 121},
+        // Read as an other, which the byte after it ends.
         {"a byte from 0x80 after one", none, [](int k) { return std::string(k == 100 ? "\x80\n" : "\n"); }, 300,
-         100},
+         101},
     };
     for (const run_case &c : cases) {
         for (int lead = 0; lead < separator_block_bytes; ++lead) {

@@ -197,28 +197,27 @@ ROW_EXTREMES_NEVER_INLINE buffered_decimal scan_decimal_apart(const char *p, con
 
 
 struct short_decimal_walk {
-    // Past the last answer taken, or p where none was.
+    // Past the last answer taken, or where the walk started.
     const char *p;
     // Where the next answer or the white space before it starts.
     const char *q;
     float *element;
-    bool after_short;
-    // At row_end, or at an answer that the run does not take.
-    bool stopped;
+    // The blocks before last were all walked, or the row's last few
+    // elements are left: what follows goes the way after the blocks.
+    bool blocks_done;
 };
 
-// The run block by block while a block lies whole before last, the last
-// place with room: where each answer ends is its first separator, known
-// from the block's marks before any answer is looked at, and not from where
-// the one before it was found to end, so that the answers' steps, each a
-// long chain, overlap. Each is still taken only as the short form or the
-// full recogniser takes it from its start. In a function of its own, as the
-// loop after it would take its registers.
-ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals(const char *q, const char *last, const char *end,
-                                                                float *element, float *row_end)
+// The short decimals block by block while a block lies whole before last,
+// the last place with room: where each answer ends is its first separator,
+// known from the block's marks before any answer is looked at, and not from
+// where the one before it was found to end, so that the answers' steps,
+// each a long chain, overlap. Each is still taken only as the short form
+// takes it from its start. Any other answer ends the walk, to be taken
+// apart by the caller: a loop with no call in it keeps its registers.
+ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals(const char *q, const char *last, float *element,
+                                                                float *row_end)
 {
     const char *p = q;
-    bool after_short = false;
     const char *const last_block = last - (separator_block_bytes - 1);
     // An answer takes a byte before its separator: at most half a block's
     // answers end in it, and while as many elements are left, the row's end
@@ -234,32 +233,21 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals(const char *q, 
                 // White space between answers; any other separator starts
                 // no answer, and is left to the full scan.
                 if (!is_space(static_cast<unsigned char>(*q)))
-                    return {p, q, element, after_short, true};
+                    return {p, q, element, false};
                 ++q;
                 continue;
             }
             // The answer from q ends at stop, its first separator, if taken:
             // white space ends a short one.
             short_decimal found = recognise_short_decimal(q);
-            if (found.taken) {
-                *element++ = exact_decimal_fraction_to_float(found.significand, found.fraction, found.negative);
-                after_short = true;
-            } else {
-                if (!after_short)
-                    return {p, q, element, after_short, true};
-                // It may end at a separator that is not white space, which
-                // then starts the next answer: left to the full scan too.
-                buffered_decimal other = scan_decimal_apart(q, end);
-                if (!other.taken || other.end != stop || !is_space(static_cast<unsigned char>(*stop)))
-                    return {p, q, element, after_short, true};
-                *element++ = other.value;
-                after_short = false;
-            }
+            if (!found.taken)
+                return {p, q, element, false};
+            *element++ = exact_decimal_fraction_to_float(found.significand, found.fraction, found.negative);
             p = stop;
             q = stop + 1;
         }
     }
-    return {p, q, element, after_short, false};
+    return {p, q, element, true};
 }
 
 } // namespace
@@ -277,14 +265,30 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
         return {p, element};
     // The last place with room: a bound, not a difference made each turn.
     const char *const last = end - room;
-    if (last - q >= separator_block_bytes - 1) {
-        short_decimal_walk walk = walk_short_decimals(p, last, end, element, row_end);
-        if (walk.stopped)
-            return {walk.p, walk.element};
-        p = walk.p;
+    // Walked while it can be, with each other answer amid the short ones
+    // taken apart here.
+    while (last - q >= separator_block_bytes - 1) {
+        short_decimal_walk walk = walk_short_decimals(q, last, element, row_end);
+        if (walk.element != element) {
+            p = walk.p;
+            element = walk.element;
+            after_short = true;
+        }
         q = walk.q;
-        element = walk.element;
-        after_short = walk.after_short;
+        if (walk.blocks_done)
+            break;
+        if (!after_short)
+            return {p, element};
+        buffered_decimal other = scan_decimal_apart(q, end);
+        if (!other.taken)
+            return {p, element};
+        *element++ = other.value;
+        q = p = other.end;
+        after_short = false;
+        // It may end at a byte that is not white space, which then starts
+        // the next answer: left to the full scan.
+        if (element == row_end || !is_space(static_cast<unsigned char>(*q)))
+            return {p, element};
     }
     while (element < row_end && q <= last) {
         // The answers that the room left surely holds, each taking at most
