@@ -1,0 +1,97 @@
+// The program's own work in the entry and the echo, with no reading or
+// writing by the kernel: the answers of a file are read from memory, and
+// what the dialogue writes is dropped, round after round. It prints the
+// median and the quartiles of the wall time of each phase in nanoseconds
+// per element; on an idle core that is the user time, and the kernel's
+// only share is the first touch of the matrix's pages, as in the program.
+// rusage splits a run's time between user and kernel by sampling, a few
+// milliseconds at a time, too coarse to compare two builds of one loop.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dialogue/matrix_entry.h"
+#include "streams/text_streams.h"
+
+namespace {
+
+struct memory_source {
+    const std::vector<char> *text;
+    std::size_t offset;
+};
+
+long read_memory(void *source, char *buffer, std::size_t capacity)
+{
+    auto &s = *static_cast<memory_source *>(source);
+    std::size_t count = std::min(capacity, s.text->size() - s.offset);
+    std::memcpy(buffer, s.text->data() + s.offset, count);
+    s.offset += count;
+    return static_cast<long>(count);
+}
+
+int drop(void *, const char *, std::size_t)
+{
+    return 0;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void print_phase(const char *name, std::vector<double> times, double elements)
+{
+    std::sort(times.begin(), times.end());
+    std::size_t n = times.size();
+    std::printf("%s %.2f ns per element (quartiles %.2f to %.2f)\n", name, times[n / 2] * 1e9 / elements,
+                times[n / 4] * 1e9 / elements, times[(3 * n) / 4] * 1e9 / elements);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: entry_time MATRIX_FILE [ROUNDS]\n");
+        return 2;
+    }
+    std::FILE *file = std::fopen(argv[1], "rb");
+    if (!file) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    std::vector<char> text;
+    char block[1 << 16];
+    for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;)
+        text.insert(text.end(), block, block + count);
+    std::fclose(file);
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
+    std::vector<double> entry, echo;
+    double elements = 0;
+    for (int round = 0; round < rounds; ++round) {
+        memory_source source{&text, 0};
+        text_streams io;
+        open_text_streams(io, read_memory, &source, standard_input_capacity, drop, nullptr,
+                          standard_output_capacity);
+        auto start = std::chrono::steady_clock::now();
+        entered_matrix entry_run = enter_matrix(io, dialogue_mode{});
+        entry.push_back(seconds_since(start));
+        if (!entry_run.failure.empty()) {
+            std::fprintf(stderr, "entry_time: %s\n", entry_run.failure.c_str());
+            return 1;
+        }
+        start = std::chrono::steady_clock::now();
+        echo_matrix(io, entry_run.matrix);
+        io.out.flush();
+        echo.push_back(seconds_since(start));
+        // The rows are not given back: the runs are few, and a round's
+        // memory is the matrix, as in the program, which keeps it to its end.
+        elements = static_cast<double>(entry_run.matrix.dimension) * entry_run.matrix.dimension;
+    }
+    print_phase("entry", entry, elements);
+    print_phase("echo", echo, elements);
+    return 0;
+}
