@@ -297,6 +297,9 @@ TEST(scan_short_decimals, runs_read_block_by_block_as_the_answers_one_by_one)
     auto line = [](int) { return std::string("\n"); };
     const run_case cases[] = {
         {"lines", none, line, 300, 300},
+        // 32 answers to a block, the most there are, at a block with as
+        // many elements left.
+        {"a byte each", [](int, const std::string &) { return std::string("7"); }, line, 288, 288},
         {"row's end amid a block", none, line, 150, 150},
         {"\\r\\n", none, [](int) { return std::string("\r\n"); }, 300, 300},
         {"spaces and tabs", none, [](int k) { return std::string(1 + k % 3, k % 2 ? '\t' : ' '); }, 300, 300},

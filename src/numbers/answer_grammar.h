@@ -39,8 +39,9 @@ inline bool is_digit(int c)
 }
 
 // The bytes that may end an answer, tested for many at once: those that
-// read as a signed byte are at most 0x20, the control bytes and the space,
-// which hold all white space, and the bytes from 0x80. No answer holds any
+// read as a signed byte are at most 0x20, the space and the control bytes
+// below it, which hold all white space, and the bytes from 0x80 (DEL, 0x7f,
+// is none: it may not end an answer, nor does any answer hold it). No answer holds any
 // of them, so the first one after an answer's start is where it ends, when
 // it is taken.
 constexpr bool is_separator(unsigned char c)

@@ -195,7 +195,6 @@ ROW_EXTREMES_NEVER_INLINE buffered_decimal scan_decimal_apart(const char *p, con
     return answer;
 }
 
-
 struct short_decimal_walk {
     // Past the last answer taken, or where the walk started.
     const char *p;
@@ -213,7 +212,8 @@ struct short_decimal_walk {
 // where the one before it was found to end, so that the answers' steps,
 // each a long chain, overlap. Each is still taken only as the short form
 // takes it from its start. Any other answer ends the walk, to be taken
-// apart by the caller: a loop with no call in it keeps its registers.
+// apart by the caller (a loop with no call in it keeps its registers), and
+// so does a separator that is not white space, which starts no answer.
 ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals(const char *q, const char *last, float *element,
                                                                 float *row_end)
 {

@@ -87,6 +87,9 @@ constexpr int lowest_set_bit_fallback(std::uint64_t word)
 inline std::size_t lowest_set_bit(std::uint64_t word)
 {
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    // tzcnt, as the compiler itself writes for the builtin: a machine
+    // without it runs the same bytes as bsf, whose count of a nonzero word
+    // is the same, so it needs no run-time choice.
     std::uint64_t bit;
     __asm__("tzcnt %1, %0" : "=r"(bit) : "r"(word) : "cc");
     return bit;
