@@ -41,9 +41,9 @@ inline bool is_digit(int c)
 // The bytes that may end an answer, tested for many at once: those that
 // read as a signed byte are at most 0x20, the space and the control bytes
 // below it, which hold all white space, and the bytes from 0x80 (DEL, 0x7f,
-// is none: it may not end an answer, nor does any answer hold it). No answer holds any
-// of them, so the first one after an answer's start is where it ends, when
-// it is taken.
+// is none: it may not end an answer, nor does any answer hold it). No
+// answer holds any of them, so the first one after an answer's start is
+// where it ends, when it is taken.
 constexpr bool is_separator(unsigned char c)
 {
     return c <= 0x20 || c >= 0x80;
@@ -110,6 +110,15 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint64_t separator_marks(const char *p)
 inline bool is_sign(int c)
 {
     return c == '+' || c == '-';
+}
+
+// The bytes the optional sign of an answer at p takes, 0 or 1, and whether
+// it is a minus, as each step that starts an answer reads it.
+ROW_EXTREMES_ALWAYS_INLINE std::size_t sign_bytes(const char *p, bool &negative)
+{
+    unsigned char lead = static_cast<unsigned char>(*p);
+    negative = lead == '-';
+    return negative || lead == '+';
 }
 
 inline int lower(int c)
@@ -285,9 +294,7 @@ enum class word_mantissa : unsigned char {
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_word(const char *&p, answer_parts &parts, int &count,
                                                                 int &fraction)
 {
-    unsigned char lead = static_cast<unsigned char>(*p);
-    parts.negative = lead == '-';
-    std::size_t sign = parts.negative || lead == '+';
+    std::size_t sign = sign_bytes(p, parts.negative);
     std::uint64_t word = load_word(p + sign);
     if (((word & 0xffff) | 0x2000) == ('0' | ('x' << 8)))
         return word_mantissa::none;
@@ -374,9 +381,7 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa after_mantissa_in_vector(const char *&p
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p, answer_parts &parts, int &count,
                                                                   int &fraction)
 {
-    unsigned char lead = static_cast<unsigned char>(*p);
-    parts.negative = lead == '-';
-    const char *q = p + (parts.negative || lead == '+');
+    const char *q = p + sign_bytes(p, parts.negative);
     __m128i values = digit_values_vector(q);
     // A bit for each of the sixteen bytes that is not a digit.
     unsigned others = other_marks_vector(values);
@@ -452,6 +457,12 @@ constexpr bool vector_steps = true;
 #else
 constexpr bool vector_steps = false;
 #endif
+
+// A step found the whole answer: the mantissa and, if any, its exponent.
+constexpr bool is_whole_answer(word_mantissa found)
+{
+    return found == word_mantissa::whole_with_exponent || found == word_mantissa::whole_without_exponent;
+}
 
 // The readable bytes the second step takes at the fraction's rest.
 constexpr std::ptrdiff_t fraction_rest_step_room = 16;
@@ -620,7 +631,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     word_mantissa in_word = by_words && (in_room || end - q >= mantissa_step_room<vectors>)
                                 ? parse_mantissa_step<vectors>(q, parts, count, fraction)
                                 : word_mantissa::none;
-    if (in_word == word_mantissa::whole_with_exponent || in_word == word_mantissa::whole_without_exponent) {
+    if (is_whole_answer(in_word)) {
         parts.fraction = fraction;
         return finish_parts(parts, answer_form::decimal, q);
     }
@@ -630,7 +641,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
         word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count);
         if (rest != word_mantissa::none) {
             fraction = count - before;
-            if (rest == word_mantissa::whole_with_exponent || rest == word_mantissa::whole_without_exponent) {
+            if (is_whole_answer(rest)) {
                 parts.fraction = fraction;
                 return finish_parts(parts, answer_form::decimal, q);
             }
@@ -727,10 +738,8 @@ namespace grammar_steps {
 // readable bytes at p.
 ROW_EXTREMES_ALWAYS_INLINE short_decimal short_decimal_in_vector(const char *p)
 {
-    unsigned char lead = static_cast<unsigned char>(*p);
     short_decimal found;
-    found.negative = lead == '-';
-    const char *q = p + (found.negative || lead == '+');
+    const char *q = p + sign_bytes(p, found.negative);
     __m128i values = digit_values_vector(q);
     // A bit for each byte that is not a digit, and one at the ninth byte,
     // past the longest mantissa taken, and one past the sixteenth: never

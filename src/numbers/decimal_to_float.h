@@ -48,21 +48,23 @@ constexpr float float_powers_of_ten[exact_float_power + 1] = {1e0f, 1e1f, 1e2f, 
 // The powers with either sign: a quotient by -10^k is the negated quotient
 // by 10^k, -0 for 0 too, as rounding to nearest is symmetric, so the sign
 // costs no step of its own.
+template <typename power, std::size_t count>
 struct signed_power_table {
-    float powers[exact_float_power + 1][2];
+    power powers[count][2];
 };
 
-constexpr signed_power_table make_signed_power_table()
+template <typename power, std::size_t count>
+constexpr signed_power_table<power, count> make_signed_power_table(const power (&powers)[count])
 {
-    signed_power_table table{};
-    for (int k = 0; k <= exact_float_power; ++k) {
-        table.powers[k][0] = float_powers_of_ten[k];
-        table.powers[k][1] = -float_powers_of_ten[k];
+    signed_power_table<power, count> table{};
+    for (std::size_t k = 0; k < count; ++k) {
+        table.powers[k][0] = powers[k];
+        table.powers[k][1] = -powers[k];
     }
     return table;
 }
 
-constexpr signed_power_table signed_float_powers_of_ten = make_signed_power_table();
+constexpr auto signed_float_powers_of_ten = make_signed_power_table(float_powers_of_ten);
 
 // The powers that scale an exact decimal by the scale plus
 // exact_float_power: a multiplier, the signed power or 1, then a divisor, 1
@@ -108,22 +110,8 @@ ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_fraction_to_float(std::uint32_t s
     return exact / signed_float_powers_of_ten.powers[static_cast<unsigned>(fraction)][negative];
 }
 
-// The same powers with either sign, as signed_float_powers_of_ten has them.
-struct signed_double_power_table {
-    double powers[greatest_power_of_ten - least_power_of_ten + 1][2];
-};
-
-constexpr signed_double_power_table make_signed_double_power_table()
-{
-    signed_double_power_table table{};
-    for (int k = 0; k <= greatest_power_of_ten - least_power_of_ten; ++k) {
-        table.powers[k][0] = double_powers_of_ten[k];
-        table.powers[k][1] = -double_powers_of_ten[k];
-    }
-    return table;
-}
-
-constexpr signed_double_power_table signed_double_powers_of_ten = make_signed_double_power_table();
+// The same for the powers of the double path.
+constexpr auto signed_double_powers_of_ten = make_signed_power_table(double_powers_of_ten);
 
 // The bits of a double below a float's last bit, where the double lies in
 // the range of normal floats.

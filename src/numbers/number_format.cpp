@@ -508,6 +508,11 @@ ROW_EXTREMES_NEVER_INLINE char *put_large_echo_field(char *out, float value, std
     return out + 11;
 }
 
+ROW_EXTREMES_ALWAYS_INLINE char *put_head_and_tail(char *out, std::uint32_t head, std::uint32_t tail)
+{
+    return put_echo_word(put_echo_word(out, echo_heads.words[head]), echo_tails.words[tail]);
+}
+
 // The echo's field of a value with no small field: from 1000 to 10^7 in
 // magnitude its tenths are at least 10^4, so its head is not empty, and the
 // larger ones have their own way.
@@ -519,6 +524,7 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_wide_echo_field(char *out, float value, std
         return put_large_echo_field(out, value, tenths);
     std::uint32_t high = tenths / small_field_tenths;
     out = put_echo_word(out, echo_heads.words[high + (bits >> 31) * small_field_tenths]);
+    // A tail of four digits is always six bytes: a store with no count.
     store_word(out, echo_tails.words[tenths - high * small_field_tenths]);
     return out + 6;
 }
@@ -549,7 +555,7 @@ struct field_batch {
 template <std::size_t... k>
 ROW_EXTREMES_ALWAYS_INLINE char *put_two_word_batch(char *out, const field_batch &made, std::index_sequence<k...>)
 {
-    ((out = put_echo_word(put_echo_word(out, echo_heads.words[made.heads[k]]), echo_tails.words[made.tails[k]])), ...);
+    ((out = put_head_and_tail(out, made.heads[k], made.tails[k])), ...);
     return out;
 }
 
@@ -613,8 +619,7 @@ ROW_EXTREMES_NEVER_INLINE char *put_mixed_fields(char *out, const float *values,
             out = put_large_echo_field(out, values[k], tenths[k]);
             continue;
         }
-        out = put_echo_word(out, echo_heads.words[heads[k]]);
-        out = put_echo_word(out, echo_tails.words[tails[k]]);
+        out = put_head_and_tail(out, heads[k], tails[k]);
     }
     return out;
 }

@@ -195,6 +195,23 @@ ROW_EXTREMES_NEVER_INLINE buffered_decimal scan_decimal_apart(const char *p, con
     return answer;
 }
 
+// Another answer amid short ones at q, taken apart, to element, with q
+// and p past it; false where it ends the run instead: after another one,
+// or where it is no decimal in the buffer.
+ROW_EXTREMES_ALWAYS_INLINE bool take_other_apart(const char *&q, const char *&p, float *&element, bool &after_short,
+                                                 const char *end)
+{
+    if (!after_short)
+        return false;
+    buffered_decimal other = scan_decimal_apart(q, end);
+    if (!other.taken)
+        return false;
+    *element++ = other.value;
+    q = p = other.end;
+    after_short = false;
+    return true;
+}
+
 struct short_decimal_walk {
     // Past the last answer taken, or where the walk started.
     const char *p;
@@ -277,14 +294,8 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
         q = walk.q;
         if (walk.blocks_done)
             break;
-        if (!after_short)
+        if (!take_other_apart(q, p, element, after_short, end))
             return {p, element};
-        buffered_decimal other = scan_decimal_apart(q, end);
-        if (!other.taken)
-            return {p, element};
-        *element++ = other.value;
-        q = p = other.end;
-        after_short = false;
         // It may end at a byte that is not white space, which then starts
         // the next answer: left to the full scan.
         if (element == row_end || !is_space(static_cast<unsigned char>(*q)))
@@ -322,14 +333,8 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
             ++q;
             continue;
         }
-        if (!after_short)
+        if (!take_other_apart(q, p, element, after_short, end))
             break;
-        buffered_decimal other = scan_decimal_apart(q, end);
-        if (!other.taken)
-            break;
-        *element++ = other.value;
-        q = p = other.end;
-        after_short = false;
     }
     return {p, element};
 }

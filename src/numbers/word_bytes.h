@@ -50,26 +50,6 @@ inline bool little_endian()
     return first == 1;
 }
 
-constexpr int lowest_set_byte_fallback(std::uint64_t word)
-{
-    int byte = 0;
-    while (!(word & 0xff)) {
-        word >>= 8;
-        ++byte;
-    }
-    return byte;
-}
-
-// The index of the lowest nonzero byte of a nonzero word.
-inline int lowest_set_byte(std::uint64_t word)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_ctzll(word) / 8;
-#else
-    return lowest_set_byte_fallback(word);
-#endif
-}
-
 constexpr int lowest_set_bit_fallback(std::uint64_t word)
 {
     int bit = 0;
@@ -97,6 +77,24 @@ inline std::size_t lowest_set_bit(std::uint64_t word)
     return static_cast<unsigned>(__builtin_ctzll(word));
 #else
     return static_cast<unsigned>(lowest_set_bit_fallback(word));
+#endif
+}
+
+// By bits, so that one loop stands for both counts.
+constexpr int lowest_set_byte_fallback(std::uint64_t word)
+{
+    return lowest_set_bit_fallback(word) / 8;
+}
+
+// The index of the lowest nonzero byte of a nonzero word. The builtin, not
+// lowest_set_bit, whose count divided by 8 took 3 more instructions per
+// element for the shapes with an exponent at n = 1000.
+inline int lowest_set_byte(std::uint64_t word)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(word) / 8;
+#else
+    return lowest_set_byte_fallback(word);
 #endif
 }
 
@@ -184,6 +182,17 @@ constexpr std::int16_t weight_power(int power)
     return weight;
 }
 
+// The lower of the powers of each pair of members, -1 where neither has
+// one, into count groups.
+constexpr void lower_powers_of_pairs(const int *members, int *groups, int count)
+{
+    for (int g = 0; g < count; ++g) {
+        int a = members[2 * g];
+        int b = members[2 * g + 1];
+        groups[g] = a < 0 ? b : b < 0 ? a : a < b ? a : b;
+    }
+}
+
 // The weights of count digits with the byte at point_at skipped, or none
 // where point_at is count or more; nothing where they take more than the
 // sixteen bytes.
@@ -198,18 +207,12 @@ constexpr digit_weights weights_of_digits(int point_at, int count)
     for (int i = 0; i < count + skip; ++i)
         power[i] = skip && i == point_at ? -1 : skip && i > point_at ? count - i : count - 1 - i;
     // The lower power of each group, of two bytes, two pairs, two fours.
-    int pair_power[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    int four_power[4] = {-1, -1, -1, -1};
-    int half_power[2] = {-1, -1};
-    for (int i = 0; i < 16; ++i)
-        if (power[i] >= 0 && (pair_power[i / 2] < 0 || power[i] < pair_power[i / 2]))
-            pair_power[i / 2] = power[i];
-    for (int j = 0; j < 8; ++j)
-        if (pair_power[j] >= 0 && (four_power[j / 2] < 0 || pair_power[j] < four_power[j / 2]))
-            four_power[j / 2] = pair_power[j];
-    for (int g = 0; g < 4; ++g)
-        if (four_power[g] >= 0 && (half_power[g / 2] < 0 || four_power[g] < half_power[g / 2]))
-            half_power[g / 2] = four_power[g];
+    int pair_power[8] = {};
+    int four_power[4] = {};
+    int half_power[2] = {};
+    lower_powers_of_pairs(power, pair_power, 8);
+    lower_powers_of_pairs(pair_power, four_power, 4);
+    lower_powers_of_pairs(four_power, half_power, 2);
     for (int i = 0; i < 16; ++i)
         if (power[i] >= 0)
             weights.pairs[i / 2] = static_cast<std::int16_t>(weights.pairs[i / 2] +
@@ -259,6 +262,16 @@ constexpr wide_digit_weight_table make_wide_digit_weight_table()
 inline constexpr digit_weight_table digit_weights_by_place = make_digit_weight_table();
 inline constexpr wide_digit_weight_table wide_digit_weights_by_place = make_wide_digit_weight_table();
 
+// The two halves of the sixteen digit values by a line of weights, each as
+// a number below its lower power, in the first two 32-bit lanes.
+ROW_EXTREMES_ALWAYS_INLINE __m128i weigh_digits(__m128i values, const digit_weights &line)
+{
+    const __m128i *weights = reinterpret_cast<const __m128i *>(&line);
+    __m128i pairs = _mm_srli_epi16(_mm_mullo_epi16(values, weights[0]), 8);
+    __m128i fours = _mm_madd_epi16(pairs, weights[1]);
+    return _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[2]);
+}
+
 // The vector twin of combine_digits, for digit values in the first bytes of
 // values: those before point_at and the count - point_at after the byte at
 // point_at, which is skipped, as a number; point_at is count where nothing
@@ -267,10 +280,7 @@ inline constexpr wide_digit_weight_table wide_digit_weights_by_place = make_wide
 // a byte is skipped; the bytes after them are anything.
 ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, std::size_t point_at, std::size_t count)
 {
-    const __m128i *weights = reinterpret_cast<const __m128i *>(&digit_weights_by_place.at[point_at][count]);
-    __m128i pairs = _mm_srli_epi16(_mm_mullo_epi16(values, weights[0]), 8);
-    __m128i fours = _mm_madd_epi16(pairs, weights[1]);
-    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[2]);
+    __m128i halves = weigh_digits(values, digit_weights_by_place.at[point_at][count]);
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
 }
 
@@ -281,10 +291,7 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i valu
                                                                  std::size_t count)
 {
     const digit_weights &place = wide_digit_weights_by_place.at[point_at][count - 8];
-    const __m128i *weights = reinterpret_cast<const __m128i *>(&place);
-    __m128i pairs = _mm_srli_epi16(_mm_mullo_epi16(values, weights[0]), 8);
-    __m128i fours = _mm_madd_epi16(pairs, weights[1]);
-    __m128i halves = _mm_madd_epi16(_mm_packs_epi32(fours, fours), weights[2]);
+    __m128i halves = weigh_digits(values, place);
     std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
     std::uint64_t rest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 4)));
     // The last digit lies in the second half, whose lower power is 0.
