@@ -121,14 +121,16 @@ TEST(word_bytes, vector_digits_combine_as_the_word_form_does)
     EXPECT_EQ(combine_digits_vector(none, 0, 0), 0u);
 }
 
-// The wide form, 8 to 16 digits, the skipped byte at every place of the
+// The wide form, 1 to 16 digits, the skipped byte at every place of the
 // sixteen or none, the bytes after the digits left full.
 TEST(word_bytes, wide_vector_digits_combine_as_written)
 {
-    for_each_digit_place("9876543210987654", 8, 16,
+    for_each_digit_place("9876543210987654", 1, 16,
                          [](__m128i values, int point_at, int count, const std::string &kept, const std::string &text) {
                              EXPECT_EQ(combine_wide_digits_vector(values, point_at, count), std::stoull(kept)) << text;
                          });
+    __m128i none = _mm_set1_epi8(static_cast<char>(0xff));
+    EXPECT_EQ(combine_wide_digits_vector(none, 0, 0), 0u);
 }
 #endif
 

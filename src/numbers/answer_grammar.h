@@ -413,9 +413,7 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
     if (digits == 0)
         return word_mantissa::none;
     count = static_cast<int>(digits);
-    // More than eight bytes hold at least eight digits.
-    parts.significand = length > 8 ? combine_wide_digits_vector(values, point_at, digits)
-                                   : combine_digits_vector(values, point_at, digits);
+    parts.significand = combine_wide_digits_vector(values, point_at, digits);
     fraction = static_cast<int>(digits - point_at);
     p = q + length;
     parts.mantissa_end = p;

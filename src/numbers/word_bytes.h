@@ -235,9 +235,9 @@ struct digit_weight_table {
     digit_weights at[9][9];
 };
 
-// [point_at][count - 8] for 8 to 16 digits.
+// [point_at][count] for up to 16 digits.
 struct wide_digit_weight_table {
-    digit_weights at[17][9];
+    digit_weights at[17][17];
 };
 
 constexpr digit_weight_table make_digit_weight_table()
@@ -254,8 +254,8 @@ constexpr wide_digit_weight_table make_wide_digit_weight_table()
 {
     wide_digit_weight_table table{};
     for (int point_at = 0; point_at <= 16; ++point_at)
-        for (int count = 8; count <= 16; ++count)
-            table.at[point_at][count - 8] = weights_of_digits(point_at, count);
+        for (int count = 0; count <= 16; ++count)
+            table.at[point_at][count] = weights_of_digits(point_at, count);
     return table;
 }
 
@@ -284,13 +284,15 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, s
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
 }
 
-// The same for 8 to 16 digits in the sixteen bytes: each half as a number
-// below its lower power, then the two as one. count is 8 to 16, point_at 0
-// to count.
+// The same for up to 16 digits in the sixteen bytes: each half as a number
+// below its lower power, then the two as one. count is 0 to 16, point_at 0
+// to count. Where the digits lie in the first half, the second is 0 and the
+// first's power 1: one form for every count, with no branch on it, which
+// mixed answers would mispredict.
 ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i values, std::size_t point_at,
                                                                  std::size_t count)
 {
-    const digit_weights &place = wide_digit_weights_by_place.at[point_at][count - 8];
+    const digit_weights &place = wide_digit_weights_by_place.at[point_at][count];
     __m128i halves = weigh_digits(values, place);
     std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
     std::uint64_t rest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 4)));
