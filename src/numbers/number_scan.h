@@ -69,8 +69,13 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
     constexpr std::ptrdiff_t step_room = grammar_steps::mantissa_step_room<grammar_steps::vector_steps>;
     if (end - p < buffered_decimal_room)
         return false;
-    p += is_space(static_cast<unsigned char>(*p));
-    if (is_space(static_cast<unsigned char>(*p))) {
+    // The usual case, one byte of white space and then the answer, is
+    // tested beside the answer's steps, not before them: where the answer
+    // starts does not wait for the loads of the bytes before it, which
+    // would make each answer's steps wait for the one before.
+    if (is_space(static_cast<unsigned char>(*p)) && !is_space(static_cast<unsigned char>(p[1]))) {
+        ++p;
+    } else if (is_space(static_cast<unsigned char>(*p))) {
         do
             if (++p == end)
                 return false;
