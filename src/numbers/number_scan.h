@@ -70,9 +70,11 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
     if (end - p < buffered_decimal_room)
         return false;
     // The usual case, one byte of white space and then the answer, is
-    // tested beside the answer's steps, not before them: where the answer
-    // starts does not wait for the loads of the bytes before it, which
-    // would make each answer's steps wait for the one before.
+    // taken by a branch on those two bytes, which goes the same way answer
+    // after answer and so is predicted, not by adding a test's result to p:
+    // where the answer starts then does not wait for the loads of the bytes
+    // before it, which would make each answer's steps wait for the one
+    // before.
     if (is_space(static_cast<unsigned char>(*p)) && !is_space(static_cast<unsigned char>(p[1]))) {
         ++p;
     } else if (is_space(static_cast<unsigned char>(*p))) {

@@ -285,10 +285,11 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint32_t combine_digits_vector(__m128i values, s
 }
 
 // The same for up to 16 digits in the sixteen bytes: each half as a number
-// below its lower power, then the two as one. count is 0 to 16, point_at 0
-// to count. Where the digits lie in the first half, the second is 0 and the
-// first's power 1: one form for every count, with no branch on it, which
-// mixed answers would mispredict.
+// below its lower power, then the two as one. point_at is 0 to count, and
+// the digits with the skipped byte take at most the sixteen bytes. Where
+// they lie in the first half, the second is 0 and the first's power 1: one
+// form for every count, with no branch on it, which mixed answers would
+// mispredict.
 ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i values, std::size_t point_at,
                                                                  std::size_t count)
 {
@@ -296,7 +297,8 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint64_t combine_wide_digits_vector(__m128i valu
     __m128i halves = weigh_digits(values, place);
     std::uint64_t first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves));
     std::uint64_t rest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 4)));
-    // The last digit lies in the second half, whose lower power is 0.
+    // The half of the last digit has the lower power 0: the second, or the
+    // first where the second is empty.
     return first * place.first_half_power + rest;
 }
 #endif
