@@ -185,11 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<answer> pieces = scan_all(data + 1, size - 1, tiny, false);
     // A run of short decimals after the dimension is the answers read one by
     // one: the same floats, ending at the same byte.
-    if (whole[0].status == scan_status::ok) {
+    // Both forms of the walk: the one chosen for this machine and the plain.
+    for (walk_form form : {walk_form::chosen, walk_form::plain}) {
+        if (whole[0].status != scan_status::ok)
+            break;
         const char *text = reinterpret_cast<const char *>(data + 1);
         std::vector<float> row(4000);
         short_decimal_run run = scan_short_decimals(text + whole[0].end, text + size - 1, row.data(),
-                                                    row.data() + row.size());
+                                                    row.data() + row.size(), form);
         std::size_t taken = static_cast<std::size_t>(run.element - row.data());
         bool same = taken < whole.size() && run.p == text + whole[taken].end;
         for (std::size_t i = 0; same && i < taken; ++i) {

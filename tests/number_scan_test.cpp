@@ -327,14 +327,60 @@ TEST(scan_short_decimals, runs_read_block_by_block_as_the_answers_one_by_one)
                 text += c.after(k);
             }
             text += std::string(64, ' ');
-            std::vector<float> row(c.row);
-            short_decimal_run run =
-                scan_short_decimals(text.data(), text.data() + text.size(), row.data(), row.data() + row.size());
-            std::string shown = std::string(c.name) + ", " + std::to_string(lead) + " bytes before";
-            ASSERT_EQ(static_cast<std::size_t>(run.element - row.data()), c.taken) << shown;
-            EXPECT_EQ(static_cast<std::size_t>(run.p - text.data()), ends[c.taken - 1]) << shown;
-            for (std::size_t k = 0; k < c.taken; ++k)
-                EXPECT_EQ(bits_of(row[k]), bits_of(std::strtof(answers[k].c_str(), nullptr))) << shown << ", " << k;
+            for (walk_form form : {walk_form::chosen, walk_form::plain}) {
+                std::vector<float> row(c.row);
+                short_decimal_run run = scan_short_decimals(text.data(), text.data() + text.size(), row.data(),
+                                                            row.data() + row.size(), form);
+                std::string shown = std::string(c.name) + ", " + std::to_string(lead) + " bytes before, " +
+                                    (form == walk_form::plain ? "plain" : "chosen");
+                ASSERT_EQ(static_cast<std::size_t>(run.element - row.data()), c.taken) << shown;
+                EXPECT_EQ(static_cast<std::size_t>(run.p - text.data()), ends[c.taken - 1]) << shown;
+                for (std::size_t k = 0; k < c.taken; ++k)
+                    EXPECT_EQ(bits_of(row[k]), bits_of(std::strtof(answers[k].c_str(), nullptr)))
+                        << shown << ", " << k;
+            }
+        }
+    }
+}
+
+// The walk chosen for this machine, which may take answers eight at a time
+// in the lanes of a wide vector, takes what the plain walk takes, the same
+// floats to the same byte: with an answer that is nearly short, or any byte
+// at all in or after a short one, at each of the lanes and places of a
+// window. Where the machine has no lanes, both are the plain walk.
+TEST(scan_short_decimals, the_chosen_walk_takes_what_the_plain_one_takes)
+{
+    std::vector<std::string> odd = {"12345678", "-12345678", "+1234567", "1.2.3", "1-2", "+.", "-", ".", "--1",
+                                    "+-1", "1e5", "1.5e", "0x1", "00000000", "-.0000000", "1234567.", "1234.567",
+                                    "+.1234567", "9999999", "-9999999.", "0.000001", "+0", "12345\x7f"};
+    // Any byte between two digits, and after a short one.
+    for (int c = 0; c < 256; ++c) {
+        odd.push_back(std::string("12") + static_cast<char>(c) + "4");
+        odd.push_back(std::string("-3.5") + static_cast<char>(c));
+    }
+    const char *short_ones[] = {"1.5", "-2.25", "7", "+0.125", "-1234567", "99999.9", ".5", "3."};
+    for (const std::string &answer : odd) {
+        for (int at = 0; at < 12; ++at) {
+            for (int lead : {0, 1, 5, 9, 31, 63}) {
+                std::string text(static_cast<std::size_t>(lead), ' ');
+                for (int k = 0; k < 60; ++k) {
+                    text += k == at || k == at + 23 ? answer : short_ones[k % 8];
+                    text += k % 9 == 4 ? "\r\n" : "\n";
+                }
+                text += std::string(64, ' ');
+                std::vector<float> chosen(50), plain(50);
+                const char *end = text.data() + text.size();
+                short_decimal_run a =
+                    scan_short_decimals(text.data(), end, chosen.data(), chosen.data() + chosen.size(), walk_form::chosen);
+                short_decimal_run b =
+                    scan_short_decimals(text.data(), end, plain.data(), plain.data() + plain.size(), walk_form::plain);
+                std::string shown = "\"" + answer + "\" at " + std::to_string(at) + ", " + std::to_string(lead) +
+                                    " bytes before";
+                ASSERT_EQ(a.element - chosen.data(), b.element - plain.data()) << shown;
+                EXPECT_EQ(a.p, b.p) << shown;
+                for (std::ptrdiff_t k = 0; k < b.element - plain.data(); ++k)
+                    EXPECT_EQ(bits_of(chosen[k]), bits_of(plain[k])) << shown << ", " << k;
+            }
         }
     }
 }

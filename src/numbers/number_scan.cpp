@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "numbers/full_conversion.h"
+#include "numbers/short_decimal_lanes.h"
 #include "streams/text_streams.h"
 
 namespace {
@@ -231,8 +232,8 @@ struct short_decimal_walk {
 // takes it from its start. Any other answer ends the walk, to be taken
 // apart by the caller (a loop with no call in it keeps its registers), and
 // so does a separator that is not white space, which starts no answer.
-ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals(const char *q, const char *last, float *element,
-                                                                float *row_end)
+ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals_in_blocks(const char *q, const char *last,
+                                                                          float *element, float *row_end)
 {
     const char *p = q;
     const char *const last_block = last - (separator_block_bytes - 1);
@@ -267,10 +268,28 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals(const char *q, 
     return {p, q, element, true};
 }
 
+// Made once: whether the lanes take the walk where they can.
+const bool lanes_walk = short_decimal_lanes_available();
+
+// Eight answers at a time in the lanes, where they can and the form allows,
+// then the blocks, from wherever the lanes stopped: the blocks settle any
+// answer the lanes leave, as they would have without them. The lanes stop
+// past an answer, at the white space after it, where the blocks go on.
+short_decimal_walk walk_short_decimals(const char *q, const char *last, float *element, float *row_end,
+                                       walk_form form)
+{
+    if (form == walk_form::chosen && lanes_walk) {
+        short_decimal_lanes_run lanes = walk_short_decimals_in_lanes(q, last, element, row_end);
+        q = lanes.q;
+        element = lanes.element;
+    }
+    return walk_short_decimals_in_blocks(q, last, element, row_end);
+}
+
 } // namespace
 
 ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, const char *end, float *element,
-                                                                float *row_end)
+                                                                float *row_end, walk_form form)
 {
     // At least the room scan_buffered_decimal leaves.
     constexpr std::ptrdiff_t room = std::max(short_decimal_room, buffered_decimal_room);
@@ -285,7 +304,7 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
     // Walked while it can be, with each other answer amid the short ones
     // taken apart here.
     while (last - q >= separator_block_bytes - 1) {
-        short_decimal_walk walk = walk_short_decimals(q, last, element, row_end);
+        short_decimal_walk walk = walk_short_decimals(q, last, element, row_end, form);
         if (walk.element != element) {
             p = walk.p;
             element = walk.element;

@@ -106,7 +106,16 @@ struct short_decimal_run {
     float *element;
 };
 
-short_decimal_run scan_short_decimals(const char *p, const char *end, float *element, float *row_end);
+// The forms of the walk: the one chosen once for this machine, which may
+// take eight answers at a time in the lanes of a wide vector, and the plain
+// one, which every machine has; the tests and the fuzzer take both.
+enum class walk_form {
+    chosen,
+    plain,
+};
+
+short_decimal_run scan_short_decimals(const char *p, const char *end, float *element, float *row_end,
+                                      walk_form form = walk_form::chosen);
 
 // One answer: from the buffer as it stands where it can be, else by the
 // full scan, which may read. An element is read the same way, the first
