@@ -4,6 +4,12 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ROW_EXTREMES_LANES 1
+#if !defined(__clang__)
+// GCC 12 takes the undefined vector that the intrinsics' unmasked forms pass
+// to their masked builtins for a value that may be used uninitialized, where
+// the sanitizers are on; none is used.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
