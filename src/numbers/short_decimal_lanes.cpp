@@ -2,6 +2,22 @@
 
 #include <cstdint>
 
+#include "numbers/answer_grammar.h"
+
+// The lanes mark separators and white space by the grammar's rules, written
+// here as the vector compares them: held to those rules, byte by byte.
+constexpr bool lanes_rules_hold()
+{
+    for (unsigned c = 0; c < 256; ++c) {
+        bool separator = static_cast<signed char>(c) <= 0x20;
+        bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        if (separator != is_separator(static_cast<unsigned char>(c)) || space != spaces.space[c])
+            return false;
+    }
+    return true;
+}
+static_assert(lanes_rules_hold(), "the lanes' separators and white space are the grammar's");
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ROW_EXTREMES_LANES 1
 #if !defined(__clang__)
@@ -38,7 +54,8 @@ namespace {
 constexpr int lanes = 8;
 // A sign and seven bytes of digits and point, the longest short decimal,
 // fill a lane.
-constexpr int lane_bytes = 8;
+constexpr int lane_bytes = short_decimal_span - 1;
+static_assert(lane_bytes == 8, "a short decimal fills a 64-bit lane");
 constexpr int window_bytes = 64;
 
 // A bit for each lane whose eight bytes hold any marked byte.
