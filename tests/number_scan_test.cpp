@@ -352,23 +352,32 @@ TEST(scan_short_decimals, the_chosen_walk_takes_what_the_plain_one_takes)
 {
     std::vector<std::string> odd = {"12345678", "-12345678", "+1234567", "1.2.3", "1-2", "+.", "-", ".", "--1",
                                     "+-1", "1e5", "1.5e", "0x1", "00000000", "-.0000000", "1234567.", "1234.567",
-                                    "+.1234567", "9999999", "-9999999.", "0.000001", "+0", "12345\x7f"};
+                                    "+.1234567", "9999999", "-9999999.", "0.000001", "+0", "12345\x7f",
+                                    // Another answer with a short one right after it.
+                                    "1e5-2", "0.-5", "1e5+7.5", "-1.5e-3.25"};
     // Any byte between two digits, and after a short one.
     for (int c = 0; c < 256; ++c) {
         odd.push_back(std::string("12") + static_cast<char>(c) + "4");
         odd.push_back(std::string("-3.5") + static_cast<char>(c));
     }
     const char *short_ones[] = {"1.5", "-2.25", "7", "+0.125", "-1234567", "99999.9", ".5", "3."};
+    // At each lane of the first windows, and in the text's last bytes,
+    // where the walk hands over to the loop after it.
+    std::vector<int> places;
+    for (int at = 0; at < 60; ++at)
+        if (at < 12 || at >= 40)
+            places.push_back(at);
     for (const std::string &answer : odd) {
-        for (int at = 0; at < 12; ++at) {
+        for (int at : places) {
             for (int lead : {0, 1, 5, 9, 31, 63}) {
                 std::string text(static_cast<std::size_t>(lead), ' ');
                 for (int k = 0; k < 60; ++k) {
                     text += k == at || k == at + 23 ? answer : short_ones[k % 8];
                     text += k % 9 == 4 ? "\r\n" : "\n";
                 }
-                text += std::string(64, ' ');
-                std::vector<float> chosen(50), plain(50);
+                text += std::string(20, ' ');
+                // More elements than answers: the run ends with the text.
+                std::vector<float> chosen(300), plain(300);
                 const char *end = text.data() + text.size();
                 short_decimal_run a =
                     scan_short_decimals(text.data(), end, chosen.data(), chosen.data() + chosen.size(), walk_form::chosen);

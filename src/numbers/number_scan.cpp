@@ -316,8 +316,10 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
         if (!take_other_apart(q, p, element, after_short, end))
             return {p, element};
         // It may end at a byte that is not white space, which then starts
-        // the next answer: left to the full scan.
-        if (element == row_end || !is_space(static_cast<unsigned char>(*q)))
+        // the next answer: walked from there, as the loop after the blocks
+        // goes on from there too, so that where the blocks end makes no
+        // difference to what the run takes.
+        if (element == row_end)
             return {p, element};
     }
     while (element < row_end && q <= last) {
