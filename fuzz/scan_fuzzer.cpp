@@ -185,7 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<answer> pieces = scan_all(data + 1, size - 1, tiny, false);
     // A run of short decimals after the dimension is the answers read one by
     // one: the same floats, ending at the same byte.
-    // Both forms of the walk: the one chosen for this machine and the plain.
+    // Both forms of the walk: the one chosen for this machine and the plain,
+    // which take the same run.
+    std::size_t taken_first = 0;
+    bool first_form = true;
     for (walk_form form : {walk_form::chosen, walk_form::plain}) {
         if (whole[0].status != scan_status::ok)
             break;
@@ -204,6 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::fprintf(stderr, "the run of short decimals took %zu answers, unlike the scan one by one\n", taken);
             std::abort();
         }
+        if (!first_form && taken != taken_first) {
+            std::fprintf(stderr, "the chosen walk took %zu answers, the plain one %zu\n", taken_first, taken);
+            std::abort();
+        }
+        taken_first = taken;
+        first_form = false;
     }
     if (whole.size() != pieces.size())
         std::abort();
