@@ -75,9 +75,7 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
     // where the answer starts then does not wait for the loads of the bytes
     // before it, which would make each answer's steps wait for the one
     // before.
-    if (is_space(static_cast<unsigned char>(*p)) && !is_space(static_cast<unsigned char>(p[1]))) {
-        ++p;
-    } else if (is_space(static_cast<unsigned char>(*p))) {
+    if (is_space(static_cast<unsigned char>(*p)) && is_space(static_cast<unsigned char>(*++p))) {
         do
             if (++p == end)
                 return false;

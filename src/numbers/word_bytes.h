@@ -230,7 +230,10 @@ constexpr digit_weights weights_of_digits(int point_at, int count)
 }
 
 // [point_at][count] for the digits of the first eight bytes, whose last
-// digit's power is 0, so the first half's sum is the number.
+// digit's power is 0, so the first half's sum is the number. The wide table
+// holds these lines too, but its rows of 17 cost the short decimals' walk an
+// index's multiply: 2 more instructions per element for fixed decimals at
+// n = 1000, against 1 fewer for %.18e and shortest, measured.
 struct digit_weight_table {
     digit_weights at[9][9];
 };
