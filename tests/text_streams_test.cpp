@@ -41,6 +41,27 @@ TEST(text_streams, piped_answers_cost_no_write_per_element)
     EXPECT_EQ(s.writes, 2u);
 }
 
+// No read from a file can wait for anyone, so its answers need no prompt
+// written before each read: the output goes out when its buffer is full and
+// at the end, the same bytes in fewer writes.
+TEST(text_streams, answers_from_a_file_are_read_with_no_write_before)
+{
+    std::string input = "20\n";
+    for (int i = 0; i < 400; ++i)
+        input += std::to_string(i) + "\n";
+    string_streams pipe(input, 64), file(input, 64);
+    file.io.in.tie(&file.io.out, false);
+    for (string_streams *s : {&pipe, &file}) {
+        entered_matrix entry = enter_matrix(s->io, s->mode);
+        ASSERT_EQ(entry.failure, "");
+        echo_matrix(s->io, entry.matrix);
+        s->io.out.flush();
+    }
+    EXPECT_EQ(file.written, pipe.written);
+    EXPECT_GT(pipe.writes, input.size() / 64);
+    EXPECT_EQ(file.writes, 1u);
+}
+
 TEST(text_streams, write_error_is_kept_and_later_output_dropped)
 {
     string_streams s("", 1, 1, 64);

@@ -56,6 +56,12 @@ bool standard_output_is_terminal()
     return isatty(STDOUT_FILENO) == 1;
 }
 
+bool standard_input_is_file()
+{
+    struct stat status;
+    return fstat(STDIN_FILENO, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
+}
+
 bool standard_output_is_pipe()
 {
     struct stat status;

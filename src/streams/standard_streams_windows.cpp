@@ -59,6 +59,11 @@ bool standard_output_is_terminal()
     return _isatty(1) && GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(1)), &mode);
 }
 
+bool standard_input_is_file()
+{
+    return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK;
+}
+
 bool standard_output_is_pipe()
 {
     return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE;

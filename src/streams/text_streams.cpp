@@ -55,7 +55,7 @@ bool text_input::refill()
     assert(position == length && "a refill drops what is buffered");
     if (at_end)
         return false;
-    if (tied)
+    if (tied && flush_tied)
         tied->flush();
     long count = read(source, buffer.data(), buffer.size());
     if (count <= 0) {
@@ -98,5 +98,6 @@ void open_standard_streams(text_streams &io)
     open_text_streams(io, read_standard_input, nullptr, standard_input_capacity, write_standard_output, nullptr,
                       standard_output_capacity);
     open_error_output(io, write_standard_error, nullptr);
+    io.in.tie(&io.out, !standard_input_is_file());
     enlarge_output_pipe(standard_output_capacity);
 }

@@ -98,8 +98,15 @@ public:
     void open(read_function read, void *source, std::size_t capacity);
     // The output to flush before every read, as std::cin is tied to
     // std::cout: the prompts. The user sees every prompt before answering
-    // it, while piped answers cost no extra write.
-    void tie(text_output *output) { tied = output; }
+    // it, while piped answers cost no extra write. Where no read can wait
+    // for anyone, as from a file, nothing is flushed before it: a write
+    // of half a buffer each read cost the kernel more than the write alone,
+    // as the reader of the output was often still copying the one before.
+    void tie(text_output *output, bool reads_may_wait = true)
+    {
+        tied = output;
+        flush_tied = reads_may_wait;
+    }
 
     // The first unread buffered byte, and past the last one.
     const char *next() const { return buffer.data() + position; }
@@ -147,6 +154,7 @@ private:
     read_function read = nullptr;
     void *source = nullptr;
     text_output *tied = nullptr;
+    bool flush_tied = true;
     unsigned long long tied_taken = 0;
     bool ended_line = true;
 };
