@@ -644,6 +644,22 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_small_batch(char *out, const std::uint32_t 
     return out + sizeof...(k) * small_step;
 }
 
+// A matrix larger than the cache is echoed from memory. The rows lie one
+// after another, so asking for the lines of the values 8 KiB ahead, those
+// of the next row too, keeps them coming: the echo of fixed decimals at
+// n = 3000 took 0.62 ns per element where it took 0.73. A prefetch never
+// faults, so the address may lie past the matrix; it is made as an integer,
+// which no pointer past its array may be.
+ROW_EXTREMES_ALWAYS_INLINE void ask_for_values_ahead(const float *values)
+{
+    constexpr std::uintptr_t ahead = 8 << 10;
+    constexpr std::uintptr_t line = 64;
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(values) + ahead;
+    static_assert(batch * sizeof(float) == 4 * line, "a batch's values fill four lines");
+    for (std::uintptr_t k = 0; k < 4; ++k)
+        __builtin_prefetch(reinterpret_cast<const void *>(at + k * line));
+}
+
 template <bool vector_keys>
 ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::size_t count, int width)
 {
@@ -653,6 +669,7 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
     for (std::size_t first = 0; first < count; first += batch) {
         std::size_t in_batch = count - first < batch ? count - first : batch;
         const float *batch_values = values + first;
+        ask_for_values_ahead(batch_values);
         std::size_t k = 0;
         std::uint32_t smalls = 0;
 #if defined(ROW_EXTREMES_SSE2)
