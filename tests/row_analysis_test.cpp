@@ -92,7 +92,9 @@ TEST(row_analysis, nan_first_row_is_reported_for_both)
 // Rows are summed several at a time: every row must still be added left to
 // right and named by its own number, whatever its place in the group. The
 // values span many magnitudes, so that any other order of addition changes
-// a sum.
+// a sum. The dimensions reach past two groups, with every count of rows
+// left after them, and each row in turn is made the largest and the next
+// the smallest, so that every row's sum is looked at.
 TEST(row_analysis, every_dimension_sums_each_row_in_order)
 {
     std::uint32_t state = 12345;
@@ -101,27 +103,33 @@ TEST(row_analysis, every_dimension_sums_each_row_in_order)
         float magnitude = std::ldexp(static_cast<float>(state >> 8 & 0xffff) + 1.0f, static_cast<int>(state >> 24 & 31) - 8);
         return (state & 1) ? -magnitude : magnitude;
     };
-    for (std::int32_t n = 1; n <= 13; ++n) {
-        std::vector<std::vector<float>> rows(static_cast<std::size_t>(n), std::vector<float>(static_cast<std::size_t>(n)));
-        for (auto &row : rows)
+    for (std::int32_t n = 1; n <= 25; ++n) {
+        std::vector<std::vector<float>> values(static_cast<std::size_t>(n), std::vector<float>(static_cast<std::size_t>(n)));
+        for (auto &row : values)
             for (float &value : row)
                 value = next_value();
-        row_extremes expected{0, 0, 0, 0};
-        for (std::int32_t i = 0; i < n; ++i) {
-            float sum = +0.0f;
-            for (float value : rows[static_cast<std::size_t>(i)])
-                sum += value;
-            if (i == 0 || sum > expected.max_sum)
-                expected.max_sum = sum, expected.max_row = i + 1;
-            if (i == 0 || sum < expected.min_sum)
-                expected.min_sum = sum, expected.min_row = i + 1;
+        for (std::size_t top = 0; top < values.size(); ++top) {
+            std::vector<std::vector<float>> rows = values;
+            rows[top].back() += 1e30f;
+            if (n > 1)
+                rows[(top + 1) % rows.size()].back() -= 1e30f;
+            row_extremes expected{0, 0, 0, 0};
+            for (std::int32_t i = 0; i < n; ++i) {
+                float sum = +0.0f;
+                for (float value : rows[static_cast<std::size_t>(i)])
+                    sum += value;
+                if (i == 0 || sum > expected.max_sum)
+                    expected.max_sum = sum, expected.max_row = i + 1;
+                if (i == 0 || sum < expected.min_sum)
+                    expected.min_sum = sum, expected.min_row = i + 1;
+            }
+            test_matrix m(rows);
+            row_extremes got = find_row_extremes(m.matrix);
+            EXPECT_EQ(got.max_row, expected.max_row) << "n = " << n << ", row " << top + 1;
+            EXPECT_EQ(got.min_row, expected.min_row) << "n = " << n << ", row " << top + 1;
+            EXPECT_TRUE(same_bits(got.max_sum, expected.max_sum)) << "n = " << n << ", row " << top + 1;
+            EXPECT_TRUE(same_bits(got.min_sum, expected.min_sum)) << "n = " << n << ", row " << top + 1;
         }
-        test_matrix m(rows);
-        row_extremes got = find_row_extremes(m.matrix);
-        EXPECT_EQ(got.max_row, expected.max_row) << "n = " << n;
-        EXPECT_EQ(got.min_row, expected.min_row) << "n = " << n;
-        EXPECT_TRUE(same_bits(got.max_sum, expected.max_sum)) << "n = " << n;
-        EXPECT_TRUE(same_bits(got.min_sum, expected.min_sum)) << "n = " << n;
     }
 }
 
