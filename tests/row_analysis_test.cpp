@@ -110,9 +110,11 @@ TEST(row_analysis, every_dimension_sums_each_row_in_order)
                 value = next_value();
         for (std::size_t top = 0; top < values.size(); ++top) {
             std::vector<std::vector<float>> rows = values;
-            rows[top].back() += 1e30f;
+            // Above every other row's sum and first in its row, so that the
+            // rest of the row still rounds, step by step, into its sum.
+            rows[top].front() += 0x1p46f;
             if (n > 1)
-                rows[(top + 1) % rows.size()].back() -= 1e30f;
+                rows[(top + 1) % rows.size()].front() -= 0x1p46f;
             row_extremes expected{0, 0, 0, 0};
             for (std::int32_t i = 0; i < n; ++i) {
                 float sum = +0.0f;
