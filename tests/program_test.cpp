@@ -253,6 +253,73 @@ const closed_pipe_case closed_pipe_cases[] = {
 INSTANTIATE_TEST_SUITE_P(program, closed_output_pipe, ::testing::ValuesIn(closed_pipe_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Answers through a pipe may be slow to come, as from a program that makes
+// them or from someone typing into one: each prompt is out before the read
+// that waits for its answer. (Reads from a file, which wait for no one, need
+// no write before them.)
+TEST(program, piped_answers_see_each_prompt_before_the_read_that_waits)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    program_exec program;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        program.run();
+    }
+    ASSERT_GT(pid, 0);
+    close(in[0]);
+    close(out[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string seen;
+    // Reads the output until it is the text given, or more, or it ends.
+    auto read_until = [&](const std::string &text) {
+        while (seen.size() < text.size() && std::chrono::steady_clock::now() < deadline) {
+            struct pollfd ready {out[0], POLLIN, 0};
+            int readable = poll(&ready, 1, 100);
+            if (readable < 0)
+                break;
+            if (readable == 0)
+                continue;
+            char buffer[256];
+            ssize_t count = read(out[0], buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            seen.append(buffer, static_cast<std::size_t>(count));
+        }
+        return seen;
+    };
+    auto give = [&](const std::string &answers) {
+        return write(in[1], answers.data(), answers.size()) == static_cast<ssize_t>(answers.size());
+    };
+    ASSERT_TRUE(give("2\n"));
+    EXPECT_EQ(read_until("Razmernost matricy A(1,1)="), "Razmernost matricy A(1,1)=");
+    ASSERT_TRUE(give("1 2\n"));
+    EXPECT_EQ(read_until("Razmernost matricy A(1,1)=A(1,2)=A(2,1)="), "Razmernost matricy A(1,1)=A(1,2)=A(2,1)=");
+    ASSERT_TRUE(give("3 4\n"));
+    close(in[1]);
+    const std::string whole = "Razmernost matricy A(1,1)=A(1,2)=A(2,1)=A(2,2)=Ishodnaja matrica\n"
+                              "   1.0    2.0 \n   3.0    4.0 \n"
+                              "Nomer stroki c maksmalnoj summoj 2, summa 7.0\n"
+                              "Nomer stroki c minimalnoj summoj 1, summa 3.0\n";
+    EXPECT_EQ(read_until(whole), whole);
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "still running after 20 s";
+        }
+        poll(nullptr, 0, 10);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(program, read_error_on_standard_input_is_status_1)
 {
     program_options options;
