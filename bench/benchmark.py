@@ -24,7 +24,8 @@ do not.
 With --shapes, it does so for one n on each shape of number that programs
 write (fixed decimals, integers, %.8e, %.18e, shortest round-trip doubles,
 %.6g), and also runs the I/O floor: a program that reads the same input and
-writes as many bytes as row_extremes does, converting nothing.
+writes as many bytes as row_extremes does, converting nothing, in pairs of
+its own with row_extremes, so that no run of either follows the yardstick's.
 """
 import argparse
 import os
@@ -63,16 +64,18 @@ def run(measure, program, input_path, *arguments):
     return float(cpu), float(wall), int(rss), (int(length), digest)
 
 
-def interleaved(measure, ours, other, input_path, pairs, label):
-    """Runs of two programs on one input in turn, the order alternating, as (ours, other) pairs."""
+def interleaved(measure, ours, other, input_path, pairs, label, other_arguments=(), same_bytes=True):
+    """Runs of two programs on one input in turn, the order alternating, as (ours, other) pairs. Their
+    outputs must be the same bytes, or, where same_bytes is false (the floor's), as many."""
     results = []
     for pair in range(pairs):
-        first, second = (ours, other) if pair % 2 == 0 else (other, ours)
-        a = run(measure, first, input_path)
-        b = run(measure, second, input_path)
-        if a[3] != b[3]:
+        ours_first = pair % 2 == 0
+        a = run(measure, ours, input_path) if ours_first else run(measure, other, input_path, *other_arguments)
+        b = run(measure, other, input_path, *other_arguments) if ours_first else run(measure, ours, input_path)
+        mine, theirs = (a, b) if ours_first else (b, a)
+        if (mine[3] if same_bytes else mine[3][0]) != (theirs[3] if same_bytes else theirs[3][0]):
             sys.exit(f"{label}: the outputs differ")
-        results.append((a, b) if first == ours else (b, a))
+        results.append((mine, theirs))
     return results
 
 
@@ -93,13 +96,18 @@ def shapes_table(args, ours, yardstick, generator, measure, floor):
         for shape, example in SHAPES.items():
             input_path = os.path.join(scratch, f"{shape}.txt")
             generate(generator, n, shape, input_path)
-            mine, theirs, floors = [], [], []
-            for o, t in interleaved(measure, ours, yardstick, input_path, args.pairs, shape):
-                mine.append(o)
-                theirs.append(t)
-                floors.append(run(measure, floor, input_path, str(o[3][0])))
+            pairs = interleaved(measure, ours, yardstick, input_path, args.pairs, shape)
+            mine = [o for o, _ in pairs]
+            theirs = [t for _, t in pairs]
+            # The floor in pairs of its own with the program, in turn: a run right after the
+            # yardstick's, which frees a matrix as large, pays the kernel for clearing pages that
+            # come fresh from the host on some machines, which the floor, with no matrix, never
+            # does; measured after the yardstick, the ratio would hold that.
+            with_floor = interleaved(measure, ours, floor, input_path, args.pairs, shape, (str(mine[0][3][0]),),
+                                     same_bytes=False)
+            floors = [f for _, f in with_floor]
             ratios = sorted(t[0] / o[0] for o, t in zip(mine, theirs))
-            to_floors = sorted(o[0] / f[0] for o, f in zip(mine, floors))
+            to_floors = sorted(o[0] / f[0] for o, f in with_floor)
             ratio = statistics.median(ratios)
             to_floor = statistics.median(to_floors)
             rss = max(o[2] for o in mine)
