@@ -376,8 +376,6 @@ TEST(enter_matrix, a_wrong_answer_across_a_block_end_is_quoted_as_anywhere)
     }
 }
 
-const float inf = std::numeric_limits<float>::infinity();
-
 // The echo of the matrix that the answers make.
 std::string echo(const std::string &input)
 {
