@@ -184,6 +184,42 @@ void PrintTo(const closed_pipe_case &c, std::ostream *os)
 
 class closed_output_pipe : public ::testing::TestWithParam<closed_pipe_case> {};
 
+using clock_type = std::chrono::steady_clock;
+
+// Appends what comes from fd to text until it holds size bytes or more, fd
+// ends, or the deadline passes.
+void read_into(int fd, std::string &text, std::size_t size, clock_type::time_point deadline)
+{
+    while (text.size() < size && clock_type::now() < deadline) {
+        struct pollfd ready {fd, POLLIN, 0};
+        int readable = poll(&ready, 1, 100);
+        if (readable < 0)
+            return;
+        if (readable == 0)
+            continue;
+        char buffer[256];
+        ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            return;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+// The child's status once it has ended; false, and the child killed, where
+// it still runs at the deadline.
+bool wait_for_end(pid_t pid, int &status, clock_type::time_point deadline)
+{
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (clock_type::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        poll(nullptr, 0, 10);
+    }
+    return true;
+}
+
 TEST_P(closed_output_pipe, ends_the_run_as_a_filter_does)
 {
     const closed_pipe_case &c = GetParam();
@@ -210,30 +246,12 @@ TEST_P(closed_output_pipe, ends_the_run_as_a_filter_does)
     close(out[1]);
     close(err[1]);
     std::string message;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        struct pollfd ready {err[0], POLLIN, 0};
-        int readable = poll(&ready, 1, 100);
-        if (readable < 0 || std::chrono::steady_clock::now() > deadline)
-            break;
-        if (readable == 0)
-            continue;
-        char buffer[256];
-        ssize_t count = read(err[0], buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        message.append(buffer, static_cast<std::size_t>(count));
-    }
+    auto deadline = clock_type::now() + std::chrono::seconds(20);
+    read_into(err[0], message, std::string::npos, deadline);
     close(err[0]);
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "still running after 20 s";
-        }
-        poll(nullptr, 0, 10);
-    }
+    if (!wait_for_end(pid, status, deadline))
+        FAIL() << "still running after 20 s";
     if (c.signal) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), c.signal);
@@ -273,23 +291,11 @@ TEST(program, piped_answers_see_each_prompt_before_the_read_that_waits)
     ASSERT_GT(pid, 0);
     close(in[0]);
     close(out[1]);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = clock_type::now() + std::chrono::seconds(20);
     std::string seen;
-    // Reads the output until it is the text given, or more, or it ends.
+    // The output once it is as long as the text given, or it ends.
     auto read_until = [&](const std::string &text) {
-        while (seen.size() < text.size() && std::chrono::steady_clock::now() < deadline) {
-            struct pollfd ready {out[0], POLLIN, 0};
-            int readable = poll(&ready, 1, 100);
-            if (readable < 0)
-                break;
-            if (readable == 0)
-                continue;
-            char buffer[256];
-            ssize_t count = read(out[0], buffer, sizeof buffer);
-            if (count <= 0)
-                break;
-            seen.append(buffer, static_cast<std::size_t>(count));
-        }
+        read_into(out[0], seen, text.size(), deadline);
         return seen;
     };
     auto give = [&](const std::string &answers) {
@@ -308,14 +314,8 @@ TEST(program, piped_answers_see_each_prompt_before_the_read_that_waits)
     EXPECT_EQ(read_until(whole), whole);
     close(out[0]);
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "still running after 20 s";
-        }
-        poll(nullptr, 0, 10);
-    }
+    if (!wait_for_end(pid, status, deadline))
+        FAIL() << "still running after 20 s";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
