@@ -7,7 +7,8 @@
 // the same bytes must give the same float and end at the same byte; and the
 // recogniser must find the same answer taking vectors or words as taking
 // bytes, and its short form the same where it takes one; a run of short
-// decimals must read as the answers one by one.
+// decimals, and the buffered decimals that the lanes and the loop after
+// them take, must read as the answers one by one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -194,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         const char *text = reinterpret_cast<const char *>(data + 1);
         std::vector<float> row(4000);
-        short_decimal_run run = scan_short_decimals(text + whole[0].end, text + size - 1, row.data(),
+        decimal_run run = scan_short_decimals(text + whole[0].end, text + size - 1, row.data(),
                                                     row.data() + row.size(), form);
         std::size_t taken = static_cast<std::size_t>(run.element - row.data());
         bool same = taken < whole.size() && run.p == text + whole[taken].end;
@@ -213,6 +214,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         taken_first = taken;
         first_form = false;
+    }
+    // The buffered decimals after the dimension, taken by the lanes where
+    // this machine has them and then one by one, as the dialogue takes a
+    // row, read as the answers one by one too.
+    if (whole[0].status == scan_status::ok) {
+        const char *text = reinterpret_cast<const char *>(data + 1);
+        const char *end = text + size - 1;
+        std::vector<float> row(4000);
+        float *const row_end = row.data() + row.size();
+        decimal_run run = scan_decimals_in_lanes(text + whole[0].end, end, row.data(), row_end);
+        while (run.element < row_end && scan_buffered_decimal(run.p, end, *run.element))
+            ++run.element;
+        std::size_t taken = static_cast<std::size_t>(run.element - row.data());
+        bool same = taken < whole.size() && run.p == text + whole[taken].end;
+        for (std::size_t i = 0; same && i < taken; ++i) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &row[i], sizeof bits);
+            same = whole[1 + i].status == scan_status::ok && whole[1 + i].bits == bits;
+        }
+        if (!same) {
+            std::fprintf(stderr, "the lanes and the loop took %zu answers, unlike the scan one by one\n", taken);
+            std::abort();
+        }
     }
     if (whole.size() != pieces.size())
         std::abort();

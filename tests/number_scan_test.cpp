@@ -12,6 +12,7 @@
 
 #include "float_bits.h"
 
+#include "numbers/decimal_lanes.h"
 #include "numbers/number_scan.h"
 #include "string_streams.h"
 
@@ -329,7 +330,7 @@ TEST(scan_short_decimals, runs_read_block_by_block_as_the_answers_one_by_one)
             text += std::string(64, ' ');
             for (walk_form form : {walk_form::chosen, walk_form::plain}) {
                 std::vector<float> row(c.row);
-                short_decimal_run run = scan_short_decimals(text.data(), text.data() + text.size(), row.data(),
+                decimal_run run = scan_short_decimals(text.data(), text.data() + text.size(), row.data(),
                                                             row.data() + row.size(), form);
                 std::string shown = std::string(c.name) + ", " + std::to_string(lead) + " bytes before, " +
                                     (form == walk_form::plain ? "plain" : "chosen");
@@ -379,9 +380,9 @@ TEST(scan_short_decimals, the_chosen_walk_takes_what_the_plain_one_takes)
                 // More elements than answers: the run ends with the text.
                 std::vector<float> chosen(300), plain(300);
                 const char *end = text.data() + text.size();
-                short_decimal_run a =
+                decimal_run a =
                     scan_short_decimals(text.data(), end, chosen.data(), chosen.data() + chosen.size(), walk_form::chosen);
-                short_decimal_run b =
+                decimal_run b =
                     scan_short_decimals(text.data(), end, plain.data(), plain.data() + plain.size(), walk_form::plain);
                 std::string shown = "\"" + answer + "\" at " + std::to_string(at) + ", " + std::to_string(lead) +
                                     " bytes before";
@@ -392,6 +393,101 @@ TEST(scan_short_decimals, the_chosen_walk_takes_what_the_plain_one_takes)
             }
         }
     }
+}
+
+// The buffered decimals of a row, as fill_row takes them: the lanes first,
+// where this machine has them, then the loop of answers one by one from
+// wherever the lanes stopped, up to the first answer neither takes.
+decimal_run scan_row_of_decimals(const char *p, const char *end, float *element, float *row_end, walk_form form)
+{
+    decimal_run run = scan_decimals_in_lanes(p, end, element, row_end, form);
+    while (run.element < row_end && scan_buffered_decimal(run.p, end, *run.element))
+        ++run.element;
+    return run;
+}
+
+// The lanes take, four at a time, what the loop one by one takes from the
+// same place, the same floats to the same byte: with the forms printf
+// writes mixed, and among them an answer the lanes may not take (too long
+// for a lane, an exponent of another form, a halfway point, a float beyond
+// the normal ones, not a number), or any byte at all in or after one, at
+// each of the lanes and places of the first windows and of the text's last
+// bytes, and rows that end amid a window. Where the machine has no lanes,
+// both are the loop alone.
+TEST(scan_decimals_in_lanes, the_lanes_take_what_the_loop_takes)
+{
+    std::vector<std::string> odd = {
+        // As long as a lane holds, and a byte longer.
+        "123456789012", "-12345678901", "1234567890123", "-1.234567890e+05", "-1.2345678901e+05", "1.5e+05",
+        // Exponents of other forms, and what only starts one.
+        "1e5", "1e+5", "1e+123", "1.5e-3", "1.5E-03", "1.5e--03", "1.5e+0x", "10e+.5", "10e+5.", "e+05", "-e+05", ".e+05",
+        "1e+05e",
+        // Mantissas the grammar refuses, or reads otherwise.
+        "1..5", "1.2.3", "+-1", "1-2", "-", ".", "0x1p3", "inf", "-nan", "1.5e+05x", "12345\x7f",
+        // Halfway points: of doubles, which the exact path settles, and of
+        // neither; floats beyond the normal ones; zeros.
+        "9.60957e+07", "96095700", "16777217", "1.4e-45", "3.4e+38", "1e-38", "0e+99", "-0", "0.00000000000",
+        "99999999999e+99"};
+    for (int c = 0; c < 256; ++c) {
+        odd.push_back(std::string("12") + static_cast<char>(c) + "4");
+        odd.push_back(std::string("-3.5e+0") + static_cast<char>(c));
+    }
+    const char *mixed[] = {"-72.7186", "-9.57952e-07", "822.716",   "0.000214952", "-0.000214952", "457677",
+                           "9.22864e+07", "1e+06",     "-4.7645E+07", ".5",        "3.",           "+1.5e-03",
+                           "0",          "-203259",  "-1.23456e-06", "5e+10"};
+    std::vector<int> places;
+    for (int at = 0; at < 60; ++at)
+        if (at < 10 || at >= 48)
+            places.push_back(at);
+    for (const std::string &answer : odd) {
+        for (int at : places) {
+            for (int lead : {0, 1, 13, 63}) {
+                std::string text(static_cast<std::size_t>(lead), ' ');
+                for (int k = 0; k < 60; ++k) {
+                    text += k == at || k == at + 23 ? answer : mixed[k % 16];
+                    text += k % 9 == 4 ? "\r\n" : k % 7 == 2 ? " " : "\n";
+                }
+                text += std::string(20, ' ');
+                const char *end = text.data() + text.size();
+                // More elements than answers, and a row that ends amid them.
+                for (std::size_t size : {300, 37}) {
+                    std::vector<float> chosen(size), plain(size);
+                    decimal_run a = scan_row_of_decimals(text.data(), end, chosen.data(), chosen.data() + size,
+                                                         walk_form::chosen);
+                    decimal_run b = scan_row_of_decimals(text.data(), end, plain.data(), plain.data() + size,
+                                                         walk_form::plain);
+                    std::string shown = "\"" + answer + "\" at " + std::to_string(at) + ", " +
+                                        std::to_string(lead) + " bytes before, a row of " + std::to_string(size);
+                    ASSERT_EQ(a.element - chosen.data(), b.element - plain.data()) << shown;
+                    EXPECT_EQ(a.p, b.p) << shown;
+                    for (std::ptrdiff_t k = 0; k < b.element - plain.data(); ++k)
+                        EXPECT_EQ(bits_of(chosen[k]), bits_of(plain[k])) << shown << ", " << k;
+                }
+            }
+        }
+    }
+}
+
+// Where the machine has them, the lanes take a run of the forms printf
+// writes whole but for its last bytes, where they hand over to the loop;
+// the plain form takes none.
+TEST(scan_decimals_in_lanes, the_lanes_take_mixed_forms_where_the_machine_has_them)
+{
+    const char *mixed[] = {"-72.7186", "-9.57952e-07", "822.716", "0.000214952", "457677", "9.22864e+07", "1e+06"};
+    std::string text;
+    for (int k = 0; k < 400; ++k)
+        text += std::string(mixed[k % 7]) + "\n";
+    const char *end = text.data() + text.size();
+    std::vector<float> row(400);
+    decimal_run plain = scan_decimals_in_lanes(text.data(), end, row.data(), row.data() + row.size(), walk_form::plain);
+    EXPECT_EQ(plain.element, row.data());
+    EXPECT_EQ(plain.p, text.data());
+    if (!decimal_lanes_available())
+        GTEST_SKIP() << "this machine has no lanes";
+    decimal_run chosen = scan_decimals_in_lanes(text.data(), end, row.data(), row.data() + row.size());
+    EXPECT_GE(chosen.element - row.data(), 395);
+    for (std::ptrdiff_t k = 0; k < chosen.element - row.data(); ++k)
+        EXPECT_EQ(bits_of(row[k]), bits_of(std::strtof(mixed[k % 7], nullptr))) << k;
 }
 
 TEST(scan_int, valid_values_and_where_parsing_stops)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "numbers/full_conversion.h"
-#include "numbers/short_decimal_lanes.h"
+#include "numbers/decimal_lanes.h"
 #include "streams/text_streams.h"
 
 namespace {
@@ -269,7 +269,7 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_walk walk_short_decimals_in_blocks(const
 }
 
 // Made once: whether the lanes take the walk where they can.
-const bool lanes_walk = short_decimal_lanes_available();
+const bool lanes_walk = decimal_lanes_available();
 
 // Eight answers at a time in the lanes, where they can and the form allows,
 // then the blocks, from wherever the lanes stopped: the blocks settle any
@@ -279,7 +279,7 @@ short_decimal_walk walk_short_decimals(const char *q, const char *last, float *e
                                        walk_form form)
 {
     if (form == walk_form::chosen && lanes_walk) {
-        short_decimal_lanes_run lanes = walk_short_decimals_in_lanes(q, last, element, row_end);
+        decimal_lanes_run lanes = walk_short_decimals_in_lanes(q, last, element, row_end);
         q = lanes.q;
         element = lanes.element;
     }
@@ -288,8 +288,8 @@ short_decimal_walk walk_short_decimals(const char *q, const char *last, float *e
 
 } // namespace
 
-ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, const char *end, float *element,
-                                                                float *row_end, walk_form form)
+ROW_EXTREMES_NEVER_INLINE decimal_run scan_short_decimals(const char *p, const char *end, float *element,
+                                                          float *row_end, walk_form form)
 {
     // At least the room scan_buffered_decimal leaves.
     constexpr std::ptrdiff_t room = std::max(short_decimal_room, buffered_decimal_room);
@@ -358,6 +358,27 @@ ROW_EXTREMES_NEVER_INLINE short_decimal_run scan_short_decimals(const char *p, c
             break;
     }
     return {p, element};
+}
+
+// Apart from the loop of buffered decimals, in the caller: the same loop
+// here, after the lanes, took 13 to 18% more time for %.18e and shortest,
+// whose answers the lanes leave to it.
+ROW_EXTREMES_NEVER_INLINE decimal_run scan_decimals_in_lanes(const char *p, const char *end, float *element,
+                                                             float *row_end, walk_form form)
+{
+    // Fewer answers than a window's lanes: the lanes go on no further.
+    constexpr std::ptrdiff_t window_answers = 4;
+    if (form != walk_form::chosen || !lanes_walk)
+        return {p, element};
+    for (;;) {
+        decimal_lanes_run lanes = walk_decimals_in_lanes(p, end, element, row_end);
+        bool window = lanes.element - element >= window_answers;
+        p = lanes.q;
+        element = lanes.element;
+        if (!window || element == row_end || !scan_buffered_decimal(p, end, *element))
+            return {p, element};
+        ++element;
+    }
 }
 
 float_answer scan_float_in_full(text_input &in)

@@ -91,29 +91,43 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
     return true;
 }
 
-// The short decimals at p, one to an element from element on, and any one
-// other answer amid them that lies whole in the buffer, up to row_end, two
-// other answers in a row, or the buffer's last bytes, short of the room
-// either path needs: the usual run of a generated row, in a loop of its
-// own, whose caller keeps its own registers (hence the values returned, not
-// references taken).
-struct short_decimal_run {
+// What a run of answers took from the buffer, one to an element: returned,
+// not references taken, so that the loop of a run keeps its registers and
+// its caller its own.
+struct decimal_run {
     // Past the last answer taken, or p where none was.
     const char *p;
     // The element after the last one taken.
     float *element;
 };
 
-// The forms of the walk: the one chosen once for this machine, which may
-// take eight answers at a time in the lanes of a wide vector, and the plain
-// one, which every machine has; the tests and the fuzzer take both.
+// The forms of the walks: the one chosen once for this machine, which may
+// take several answers at a time in the lanes of a wide vector, and the
+// plain one, which every machine has; the tests and the fuzzer take both.
 enum class walk_form {
     chosen,
     plain,
 };
 
-short_decimal_run scan_short_decimals(const char *p, const char *end, float *element, float *row_end,
-                                      walk_form form = walk_form::chosen);
+// The short decimals at p, one to an element from element on, and any one
+// other answer amid them that lies whole in the buffer, up to row_end, two
+// other answers in a row, or the buffer's last bytes, short of the room
+// either path needs: the usual run of a generated row, in a loop of its
+// own.
+decimal_run scan_short_decimals(const char *p, const char *end, float *element, float *row_end,
+                                walk_form form = walk_form::chosen);
+
+// The decimals at p that lie whole in the buffer, each with the float
+// scan_buffered_decimal gives it, four at a time in the lanes where this
+// machine has them, and between two windows the one answer the lanes left,
+// up to row_end, an answer neither takes, or a window of which the lanes
+// take less than four: the rest of the row is left to the loop of
+// buffered decimals. Rows of the forms printf writes with %g, which mix an
+// exponent and none, mispredict that loop's branches on the form; rows of
+// longer answers stop the lanes at their first window. The plain form
+// takes nothing.
+decimal_run scan_decimals_in_lanes(const char *p, const char *end, float *element, float *row_end,
+                                   walk_form form = walk_form::chosen);
 
 // One answer: from the buffer as it stands where it can be, else by the
 // full scan, which may read. An element is read the same way, the first

@@ -1,0 +1,432 @@
+#include "numbers/decimal_lanes.h"
+
+#include <cstdint>
+
+#include "numbers/answer_grammar.h"
+#include "numbers/decimal_to_float.h"
+
+// The lanes mark separators and white space by the grammar's rules, written
+// here as the vector compares them: held to those rules, byte by byte.
+constexpr bool lanes_rules_hold()
+{
+    for (unsigned c = 0; c < 256; ++c) {
+        bool separator = static_cast<signed char>(c) <= 0x20;
+        bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        if (separator != is_separator(static_cast<unsigned char>(c)) || space != spaces.space[c])
+            return false;
+    }
+    return true;
+}
+static_assert(lanes_rules_hold(), "the lanes' separators and white space are the grammar's");
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ROW_EXTREMES_LANES 1
+#if !defined(__clang__)
+// GCC 12 takes the undefined vector that the intrinsics' unmasked forms pass
+// to their masked builtins for a value that may be used uninitialized, under
+// the sanitizers (and at a link-time optimisation with -Wall, which this
+// does not reach and the build's link does not ask for); none is used.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#endif
+
+#if defined(ROW_EXTREMES_LANES)
+
+// The instructions the lanes take, beyond the SSE2 that every x86-64 has;
+// the rest of the program is built without them.
+#define ROW_EXTREMES_LANES_TARGET                                                                                      \
+    __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+bool decimal_lanes_available()
+{
+    // The system's support of the vector state is looked at too: a machine
+    // with the instructions under a system that does not save the 512-bit
+    // registers does not have them.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+namespace {
+
+constexpr int lanes = 8;
+// A sign and seven bytes of digits and point, the longest short decimal,
+// fill a lane.
+constexpr int lane_bytes = short_decimal_span - 1;
+static_assert(lane_bytes == 8, "a short decimal fills a 64-bit lane");
+constexpr int window_bytes = 64;
+
+// A bit for each lane whose eight bytes hold any marked byte.
+ROW_EXTREMES_LANES_TARGET inline __mmask8 lanes_marked(__mmask64 bytes)
+{
+    __m512i marks = _mm512_movm_epi8(bytes);
+    return _mm512_test_epi64_mask(marks, marks);
+}
+
+// The place of each byte in the window.
+ROW_EXTREMES_LANES_TARGET inline __m512i window_places()
+{
+    return _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+                           40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+                           17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+// The marks of a window, a bit a byte: its separators, as the block walk
+// marks them (bytes that read as a signed byte at most 0x20), and the
+// white space among them; where answers end, at a separator after one of
+// their bytes, and start: after a separator, or at the window's start,
+// where no answer goes on.
+struct window_marks {
+    std::uint64_t separators;
+    std::uint64_t spaces;
+    std::uint64_t ends;
+    std::uint64_t starts;
+};
+
+ROW_EXTREMES_LANES_TARGET inline window_marks mark_window(__m512i bytes)
+{
+    window_marks marks;
+    marks.separators = _cvtmask64_u64(_mm512_cmple_epi8_mask(bytes, _mm512_set1_epi8(0x20)));
+    marks.spaces = _cvtmask64_u64(
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
+        _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('\t')), _mm512_set1_epi8('\r' - '\t')));
+    marks.ends = marks.separators & ~marks.separators << 1;
+    marks.starts = ~marks.separators & (marks.separators << 1 | 1);
+    return marks;
+}
+
+// The answers of a window that its lanes take: of the count in lanes, those
+// before the first refused, and only white space around them, as a
+// separator that is not ends the answers from the one it follows.
+ROW_EXTREMES_LANES_TARGET inline unsigned answers_taken(const window_marks &marks, unsigned count, unsigned refused)
+{
+    unsigned taken = static_cast<unsigned>(_tzcnt_u32(refused | 1u << count));
+    std::uint64_t others = marks.separators & ~marks.spaces;
+    if (others != 0) {
+        std::uint64_t before = _blsmsk_u64(others) >> 1;
+        unsigned clear = static_cast<unsigned>(_mm_popcnt_u64(marks.ends & before));
+        taken = clear < taken ? clear : taken;
+    }
+    return taken;
+}
+
+// Where the window's taken answers end: at the end of the last of them.
+ROW_EXTREMES_LANES_TARGET inline std::uint64_t window_end(const window_marks &marks, unsigned taken)
+{
+    return _tzcnt_u64(_pdep_u64(std::uint64_t{1} << (taken - 1), marks.ends));
+}
+
+} // namespace
+
+ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const char *q, const char *last,
+                                                                               float *element, float *row_end)
+{
+    const __m512i places = window_places();
+    // Each byte of lane k takes byte k: the kth answer's places to its lane.
+    const __m512i lane_of_byte = _mm512_set_epi8(7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 5,
+                                                 5, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2,
+                                                 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    // The eight bytes before an answer's end, right-aligned in its lane.
+    const __m512i before_end = _mm512_set_epi8(
+        -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4,
+        -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8,
+        -1, -2, -3, -4, -5, -6, -7, -8);
+    const __m512i zero = _mm512_setzero_si512();
+    // 10^k for the k digits after the point, and 1 where there is none
+    // (the count of bytes after the point is then 8).
+    const __m512 powers = _mm512_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e0f, 1e0f, 1e0f, 1e0f,
+                                         1e0f, 1e0f, 1e0f, 1e0f);
+    const char *const last_window = last - (window_bytes - 1);
+    while (q <= last_window && row_end - element >= lanes) {
+        __m512i bytes = _mm512_loadu_si512(q);
+        window_marks marks = mark_window(bytes);
+        unsigned whole = static_cast<unsigned>(_mm_popcnt_u64(marks.ends));
+        if (whole == 0)
+            break;
+        unsigned count = whole < lanes ? whole : lanes;
+        __mmask8 used = static_cast<__mmask8>((1u << count) - 1);
+        __m512i end_places = _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.ends, places));
+        __m512i start_places =
+            _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.starts, places));
+        __m512i from = _mm512_add_epi8(end_places, before_end);
+        // Bytes before the answer's start, of no lane's answer or of the one
+        // before, are 0; the lanes unused are all 0.
+        __mmask64 used_bytes = _mm512_movepi8_mask(_mm512_maskz_set1_epi64(used, -1));
+        __mmask64 in_answer = _mm512_mask_cmpge_epi8_mask(used_bytes, from, start_places);
+        __m512i text = _mm512_maskz_permutexvar_epi8(in_answer, from, bytes);
+        __mmask64 first = _mm512_mask_cmpeq_epi8_mask(in_answer, from, start_places);
+        __mmask64 digits = _mm512_mask_cmple_epu8_mask(in_answer, _mm512_sub_epi8(text, _mm512_set1_epi8('0')),
+                                                       _mm512_set1_epi8(9));
+        __mmask64 points = _mm512_mask_cmpeq_epi8_mask(in_answer, text, _mm512_set1_epi8('.'));
+        __mmask64 minus = _mm512_mask_cmpeq_epi8_mask(first, text, _mm512_set1_epi8('-'));
+        __mmask64 sign = minus | _mm512_mask_cmpeq_epi8_mask(first, text, _mm512_set1_epi8('+'));
+        // What the short form takes: a sign at most, then at most seven
+        // bytes of digits and one point, one digit at least.
+        __m512i point_bytes = _mm512_movm_epi8(points);
+        __mmask8 other_bytes = lanes_marked(in_answer & ~(digits | points | sign));
+        __mmask8 two_points = _mm512_cmpgt_epu64_mask(_mm512_sad_epu8(point_bytes, zero), _mm512_set1_epi64(0xff));
+        __mmask8 no_digit = static_cast<__mmask8>(~lanes_marked(digits));
+        __m512i lengths = _mm512_and_si512(_mm512_sub_epi8(end_places, start_places), _mm512_set1_epi64(0xff));
+        __mmask8 signed_lanes = lanes_marked(sign);
+        __mmask8 too_long = _mm512_cmpgt_epu64_mask(lengths, _mm512_set1_epi64(lane_bytes)) |
+                            (_mm512_cmpeq_epi64_mask(lengths, _mm512_set1_epi64(lane_bytes)) & ~signed_lanes);
+        __mmask8 refused = (other_bytes | two_points | no_digit | too_long) & used;
+        // Where the window ends, known from the separators alone: the next
+        // window's start does not wait for the answers' checks, which the
+        // branch below, taken the same way window after window, settles.
+        std::uint64_t end_at = window_end(marks, count);
+        unsigned taken = count;
+        if (refused != 0 || (marks.separators & ~marks.spaces) != 0) {
+            taken = answers_taken(marks, count, refused);
+            if (taken == 0)
+                break;
+            end_at = window_end(marks, taken);
+        }
+        // The digits, right-aligned in each lane, those before the point
+        // moved up over it: a number of eight digits, byte j weighing 10^(7-j).
+        __m512i values = _mm512_maskz_sub_epi8(digits, text, _mm512_set1_epi8('0'));
+        __mmask8 with_point = _mm512_test_epi64_mask(point_bytes, point_bytes);
+        __m512i to_point = _mm512_xor_si512(point_bytes, _mm512_sub_epi64(point_bytes, _mm512_set1_epi64(1)));
+        __mmask64 moved = _mm512_test_epi8_mask(to_point, to_point) &
+                          _mm512_movepi8_mask(_mm512_maskz_set1_epi64(with_point, -1));
+        values = _mm512_mask_blend_epi8(moved, values, _mm512_slli_epi64(values, 8));
+        __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010a));
+        __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+        __m512i numbers = _mm512_add_epi64(_mm512_mul_epu32(fours, _mm512_set1_epi64(10000)),
+                                           _mm512_srli_epi64(fours, 32));
+        // Below 10^7, so exact floats, as the powers are: one division, with
+        // the sign in the divisor, rounds each once, as the plain way does.
+        __m256 exact = _mm512_cvtepi64_ps(numbers);
+        __m512i after_point = _mm512_srli_epi64(_mm512_lzcnt_epi64(point_bytes), 3);
+        __m256 power = _mm512_castps512_ps256(
+            _mm512_permutexvar_ps(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(after_point)), powers));
+        power = _mm256_mask_xor_ps(power, lanes_marked(minus), power, _mm256_set1_ps(-0.0f));
+        __mmask8 stored = static_cast<__mmask8>((1u << taken) - 1);
+        _mm256_mask_storeu_ps(element, stored, _mm256_div_ps(exact, power));
+        element += taken;
+        q += end_at;
+        if (taken < count)
+            break;
+    }
+    return {q, element};
+}
+
+namespace {
+
+constexpr int decimal_lanes = 4;
+constexpr int decimal_lane_bytes = 16;
+
+// A bit at each of the places given for one lane, in every lane of the
+// window's 64 bits of marks.
+constexpr std::uint64_t in_every_lane(std::uint64_t places)
+{
+    return places * 0x0001000100010001ull;
+}
+
+// Right-aligned in its lane, an answer with printf's exponent has the
+// exponent's digits at 14 and 15, its sign at 13, its letter at 12 and its
+// mantissa up to 11. One with no exponent ends at 11, and "e+00" is written
+// after it: every lane then has the one form.
+constexpr std::uint64_t letter_places = in_every_lane(1u << 12);
+constexpr std::uint64_t exponent_sign_places = in_every_lane(1u << 13);
+constexpr std::uint64_t mantissa_places = in_every_lane(0x0fffu);
+constexpr std::uint64_t exponent_places = in_every_lane(0xf000u);
+constexpr std::uint64_t lane_starts = in_every_lane(1u);
+constexpr int last_mantissa_place = 11;
+
+// A bit for each 16-byte lane whose bytes hold any marked byte, as
+// lanes_marked finds them in halves.
+ROW_EXTREMES_LANES_TARGET inline unsigned decimal_lanes_marked(__mmask64 bytes)
+{
+    unsigned halves = lanes_marked(bytes);
+    return static_cast<unsigned>(_pext_u32(halves | halves >> 1, 0x55));
+}
+
+} // namespace
+
+ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q, const char *end, float *element,
+                                                                   float *row_end)
+{
+    const __m512i places = window_places();
+    // The place of each byte in its lane.
+    const __m512i lane_places =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    // Each byte of lane k takes byte k: the kth answer's places to its lane.
+    const __m512i lane_of_byte = _mm512_set_epi8(3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2,
+                                                 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    // The sixteen bytes before an answer's end, right-aligned in its lane.
+    const __m512i before_end = _mm512_sub_epi8(lane_places, _mm512_set1_epi8(decimal_lane_bytes));
+    // The four numbers of each lane, its lanes' in turn: the digits' three
+    // groups of four, then the exponent.
+    const __m512i by_group = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i written_exponent =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', '0', '0'));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512 float_powers = _mm512_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f, 1e0f,
+                                               1e0f, 1e0f, 1e0f, 1e0f);
+    static_assert(exact_float_power == 10, "the float powers are 10^0 to 10^10");
+    while (end - q >= window_bytes && element < row_end) {
+        __m512i bytes = _mm512_loadu_si512(q);
+        window_marks marks = mark_window(bytes);
+        unsigned whole = static_cast<unsigned>(_mm_popcnt_u64(marks.ends));
+        // A first answer too long for a lane ends the walk before any of
+        // the window's steps: where such answers are the usual ones, the
+        // plain way takes them, and the lanes cost it little.
+        if (whole == 0 || _tzcnt_u64(marks.ends) - _tzcnt_u64(marks.starts) > decimal_lane_bytes)
+            break;
+        std::ptrdiff_t left = row_end - element;
+        unsigned count = whole < decimal_lanes ? whole : decimal_lanes;
+        count = static_cast<std::ptrdiff_t>(count) < left ? count : static_cast<unsigned>(left);
+        std::uint64_t used_bytes = count == decimal_lanes ? ~std::uint64_t{0}
+                                                         : (std::uint64_t{1} << (decimal_lane_bytes * count)) - 1;
+        // The answers with a letter four bytes before their end, one bit
+        // each in turn, are taken with printf's exponent; the others are
+        // placed four bytes further in, and "e+00" written after them.
+        std::uint64_t letters = _cvtmask64_u64(
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e')));
+        std::uint64_t with_exponent = _pext_u64(letters << 4, marks.ends);
+        std::uint64_t plain_bytes = (_pdep_u64(~with_exponent, lane_starts) * 0xffff) & used_bytes;
+        std::uint64_t written = plain_bytes & exponent_places;
+        __m512i end_places = _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.ends, places));
+        __m512i start_places =
+            _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.starts, places));
+        __m512i from = _mm512_add_epi8(end_places, before_end);
+        from = _mm512_mask_add_epi8(from, plain_bytes, from, _mm512_set1_epi8(4));
+        // Bytes before the answer's start, of no lane's answer or of the one
+        // before, are 0; the lanes unused are all 0.
+        std::uint64_t in_answer = _mm512_mask_cmpge_epi8_mask(used_bytes & ~written, from, start_places);
+        __m512i text = _mm512_maskz_permutexvar_epi8(in_answer, from, bytes);
+        text = _mm512_mask_mov_epi8(text, written, written_exponent);
+        std::uint64_t all = in_answer | written;
+        std::uint64_t first = _mm512_mask_cmpeq_epi8_mask(in_answer, from, start_places);
+        std::uint64_t digits = _mm512_mask_cmple_epu8_mask(all, _mm512_sub_epi8(text, _mm512_set1_epi8('0')),
+                                                           _mm512_set1_epi8(9));
+        std::uint64_t points = _mm512_mask_cmpeq_epi8_mask(all, text, _mm512_set1_epi8('.'));
+        std::uint64_t letters_at =
+            _mm512_mask_cmpeq_epi8_mask(all, _mm512_or_si512(text, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
+        std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(all, text, _mm512_set1_epi8('-'));
+        std::uint64_t signs = minus | _mm512_mask_cmpeq_epi8_mask(all, text, _mm512_set1_epi8('+'));
+        // Each byte of the form at its place, and no other byte: the letter
+        // at 12, a sign first or at 13 alone, points in the mantissa alone,
+        // and a lane whose first byte is no answer's first holds an answer
+        // too long for it. The two bytes after the exponent's sign can then
+        // be digits alone.
+        std::uint64_t wrong = (all & ~(digits | points | letters_at | signs)) |
+                              (letters_at ^ (letter_places & used_bytes)) |
+                              ((signs & ~first) ^ (exponent_sign_places & used_bytes)) |
+                              (points & ~mantissa_places) | (in_answer & ~first & lane_starts);
+        // At most one point, and a digit at least, in each mantissa.
+        __m512i point_bytes = _mm512_movm_epi8(points);
+        __m512i point_count = _mm512_sad_epu8(point_bytes, zero);
+        point_count = _mm512_add_epi64(point_count, _mm512_bsrli_epi128(point_count, 8));
+        unsigned two_points =
+            static_cast<unsigned>(_pext_u32(_mm512_cmpgt_epu64_mask(point_count, _mm512_set1_epi64(0xff)), 0x55));
+        unsigned no_digit = ~decimal_lanes_marked(digits & mantissa_places) & 0xf;
+        unsigned point_lanes = decimal_lanes_marked(points);
+        // The digits before the point moved up over it, each byte from the
+        // lane's start to the point taking the byte before it: the digits of
+        // the mantissa end at its last place, byte j weighing 10^(11-j), and
+        // the exponent's at 15.
+        std::uint64_t to_point = (points << 1) - _pdep_u64(point_lanes, lane_starts);
+        __m512i values = _mm512_maskz_sub_epi8(digits, text, _mm512_set1_epi8('0'));
+        values = _mm512_mask_blend_epi8(to_point, values, _mm512_bslli_epi128(values, 1));
+        __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010a));
+        __m512i groups = _mm512_permutexvar_epi32(by_group, _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064)));
+        // At most eleven digits: the significand and its products are exact.
+        __m256d significand = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm512_castsi512_si128(groups)), _mm256_set1_pd(1e8)),
+                          _mm256_mul_pd(_mm256_cvtepi32_pd(_mm512_extracti32x4_epi32(groups, 1)),
+                                        _mm256_set1_pd(1e4))),
+            _mm256_cvtepi32_pd(_mm512_extracti32x4_epi32(groups, 2)));
+        __m128i exponent = _mm512_extracti32x4_epi32(groups, 3);
+        // The point's place in each lane, summed over its two halves.
+        __m512i point_place = _mm512_sad_epu8(_mm512_maskz_mov_epi8(points, lane_places), zero);
+        point_place = _mm512_add_epi64(point_place, _mm512_bsrli_epi128(point_place, 8));
+        __m128i point_at = _mm512_castsi512_si128(_mm512_permutexvar_epi32(by_group, point_place));
+        // The lanes' signs, one bit each in turn: each lane has one first
+        // byte where it is taken.
+        __mmask8 negative = static_cast<__mmask8>(_pext_u64(minus, first));
+        __mmask8 negative_exponent = static_cast<__mmask8>(_pext_u64(minus, exponent_sign_places & used_bytes));
+        exponent = _mm_mask_sub_epi32(exponent, negative_exponent, _mm_setzero_si128(), exponent);
+        __m128i scale = _mm_mask_sub_epi32(exponent, static_cast<__mmask8>(point_lanes), exponent,
+                                           _mm_sub_epi32(_mm_set1_epi32(last_mantissa_place), point_at));
+        // As the double path of decimal_to_float: the nearest double of the
+        // power, one product, and a float settled where the product lies far
+        // from a halfway point between two floats.
+        __mmask8 normal = _mm_cmpge_epi32_mask(scale, _mm_set1_epi32(static_cast<int>(least_normal_scale))) &
+                          _mm_cmple_epi32_mask(scale, _mm_set1_epi32(static_cast<int>(greatest_normal_scale)));
+        __m256d power = _mm256_mmask_i32gather_pd(_mm256_setzero_pd(), normal,
+                                                  _mm_sub_epi32(scale, _mm_set1_epi32(least_power_of_ten)),
+                                                  double_powers_of_ten, 8);
+        __m256d product = _mm256_mul_pd(significand, power);
+        __m256i below = _mm256_and_si256(_mm256_castpd_si256(product),
+                                         _mm256_set1_epi64x((std::int64_t{1} << bits_below_float) - 1));
+        constexpr std::int64_t half = std::int64_t{1} << (bits_below_float - 1);
+        __mmask8 far = _mm256_cmpgt_epu64_mask(
+            _mm256_sub_epi64(below, _mm256_set1_epi64x(half - static_cast<std::int64_t>(double_error_margin))),
+            _mm256_set1_epi64x(2 * static_cast<std::int64_t>(double_error_margin)));
+        __m128 value = _mm256_cvtpd_ps(product);
+        // As its exact path, where a halfway point lies too near for the
+        // product (as of a short integer times 100): a significand up to
+        // 2^24 and a power of ten up to 10^10 are exact floats, and their
+        // product or quotient rounds once.
+        __m128 exact = _mm256_cvtpd_ps(significand);
+        __m128i magnitude = _mm_abs_epi32(scale);
+        __mmask8 exact_lanes =
+            _mm256_cmple_epu64_mask(_mm256_castpd_si256(significand),
+                                    _mm256_castpd_si256(_mm256_set1_pd(static_cast<double>(exact_float_integer)))) &
+            _mm_cmple_epu32_mask(magnitude, _mm_set1_epi32(exact_float_power));
+        __m128 float_power =
+            _mm512_castps512_ps128(_mm512_permutexvar_ps(_mm512_castsi128_si512(magnitude), float_powers));
+        __mmask8 down = _mm_cmplt_epi32_mask(scale, _mm_setzero_si128());
+        value = _mm_mask_mov_ps(value, exact_lanes,
+                                _mm_mask_div_ps(_mm_mul_ps(exact, float_power), down, exact, float_power));
+        // Rounding to nearest is symmetric: the sign goes on after it.
+        __m128i bits = _mm_mask_or_epi32(_mm_castps_si128(value), negative, _mm_castps_si128(value),
+                                         _mm_set1_epi32(INT32_MIN));
+        unsigned refused =
+            (~static_cast<unsigned>((normal & far) | exact_lanes) | two_points | no_digit) & ((1u << count) - 1);
+        // Where the window ends, known from the separators alone, as in the
+        // walk of short decimals.
+        std::uint64_t end_at = window_end(marks, count);
+        unsigned taken = count;
+        if (wrong != 0 || refused != 0 || (marks.separators & ~marks.spaces) != 0) {
+            unsigned wrong_lane = static_cast<unsigned>(_tzcnt_u64(wrong)) / decimal_lane_bytes;
+            taken = answers_taken(marks, count, refused);
+            taken = wrong_lane < taken ? wrong_lane : taken;
+            if (taken == 0)
+                break;
+            end_at = window_end(marks, taken);
+        }
+        _mm_mask_storeu_ps(element, static_cast<__mmask8>((1u << taken) - 1), _mm_castsi128_ps(bits));
+        element += taken;
+        q += end_at;
+        if (taken < count)
+            break;
+    }
+    return {q, element};
+}
+
+#else
+
+bool decimal_lanes_available()
+{
+    return false;
+}
+
+decimal_lanes_run walk_short_decimals_in_lanes(const char *q, const char *, float *element, float *)
+{
+    return {q, element};
+}
+
+decimal_lanes_run walk_decimals_in_lanes(const char *q, const char *, float *element, float *)
+{
+    return {q, element};
+}
+
+#endif
