@@ -227,7 +227,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         while (run.element < row_end && scan_buffered_decimal(run.p, end, *run.element))
             ++run.element;
         std::size_t taken = static_cast<std::size_t>(run.element - row.data());
-        bool same = taken < whole.size() && run.p == text + whole[taken].end;
+        // The loop passes the white space before an answer it then leaves.
+        bool same = taken < whole.size();
+        const char *after = same ? text + whole[taken].end : nullptr;
+        while (same && after < run.p && is_space(static_cast<unsigned char>(*after)))
+            ++after;
+        same = same && after == run.p;
         for (std::size_t i = 0; same && i < taken; ++i) {
             std::uint32_t bits;
             std::memcpy(&bits, &row[i], sizeof bits);

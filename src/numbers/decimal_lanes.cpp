@@ -252,9 +252,12 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
                                                                    float *row_end)
 {
     const __m512i places = window_places();
-    // The place of each byte in its lane.
-    const __m512i lane_places =
-        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __mmask16 every_lane = 0xffff;
+    // The place of each byte in its lane. (The broadcasts are masked, with
+    // every lane set: the unmasked form passes the builtin an undefined
+    // vector, which GCC's -Wuninitialized takes for a value used.)
+    const __m512i lane_places = _mm512_maskz_broadcast_i32x4(
+        every_lane, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     // Each byte of lane k takes byte k: the kth answer's places to its lane.
     const __m512i lane_of_byte = _mm512_set_epi8(3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2,
                                                  2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
@@ -265,7 +268,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
     // groups of four, then the exponent.
     const __m512i by_group = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m512i written_exponent =
-        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', '0', '0'));
+        _mm512_maskz_broadcast_i32x4(every_lane, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'e', '+', '0', '0'));
     const __m512i zero = _mm512_setzero_si512();
     const __m512 float_powers = _mm512_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f, 1e0f,
                                                1e0f, 1e0f, 1e0f, 1e0f);
