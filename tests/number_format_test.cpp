@@ -45,6 +45,20 @@ std::string c_library(float value, int width)
     return ::testing::AssertionSuccess();
 }
 
+// The forms of the echo's fields: the one chosen for this machine, which
+// may write batches in the lanes of a wide vector; the one of machines
+// without the lanes; and the plain twin, with no vector instructions.
+struct fields_form {
+    const char *name;
+    char *(*format)(char *, const float *, std::size_t, int);
+};
+
+const fields_form field_forms[] = {
+    {"chosen", format_fixed1_fields},
+    {"without lanes", format_fixed1_fields_without_lanes},
+    {"plain", format_fixed1_fields_plain},
+};
+
 TEST(format_fixed1, known_texts)
 {
     struct {
@@ -126,11 +140,11 @@ TEST(format_fixed1_fields, each_field_as_format_fixed1_writes_it)
                 expected += ours(value, 6) + " ";
             }
             std::vector<char> out(count * fixed1_field_room(6));
-            char *end = format_fixed1_fields(out.data(), values.data(), count, 6);
-            EXPECT_EQ(std::string(out.data(), end), expected) << "count " << count << (small_only ? ", small" : "");
-            end = format_fixed1_fields_plain(out.data(), values.data(), count, 6);
-            EXPECT_EQ(std::string(out.data(), end), expected)
-                << "count " << count << (small_only ? ", small" : "") << ", plain";
+            for (const fields_form &form : field_forms) {
+                char *end = form.format(out.data(), values.data(), count, 6);
+                EXPECT_EQ(std::string(out.data(), end), expected)
+                    << "count " << count << (small_only ? ", small" : "") << ", " << form.name;
+            }
         }
     }
 }
@@ -170,12 +184,12 @@ TEST(format_fixed1_fields, magnitudes_below_ten_million_by_their_tenths_agree_wi
                         std::numeric_limits<float>::quiet_NaN(), 0x1p60f, -0x1p80f, 1e30f, 3e38f})
         values.push_back(value);
     std::vector<char> out(values.size() * fixed1_field_room(6));
-    for (auto *format : {format_fixed1_fields, format_fixed1_fields_plain}) {
-        std::string got(out.data(), format(out.data(), values.data(), values.size(), 6));
+    for (const fields_form &form : field_forms) {
+        std::string got(out.data(), form.format(out.data(), values.data(), values.size(), 6));
         std::size_t at = 0;
         for (float value : values) {
             std::string field = c_library(value, 6) + " ";
-            ASSERT_EQ(got.substr(at, field.size()), field) << "value " << value;
+            ASSERT_EQ(got.substr(at, field.size()), field) << "value " << value << ", " << form.name;
             at += field.size();
         }
         EXPECT_EQ(at, got.size());
@@ -192,7 +206,7 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> kinds[] = {
         // Below 1000, or rounding to it.
-        {0.0f, -0.0f, 0.05f, -0.25f, 7.0f, -99.95f, 999.94995f, -123.4f},
+        {0.0f, -0.0f, 0.05f, -0.25f, 7.0f, -99.95f, 999.94995f, -123.4f, -0.04f},
         // From 1000 to 10^7, and what rounds up into them.
         {999.95f, -1000.0f, 9999.95f, 12345.6f, -98765.4f, 1000000.0f, 8388607.5f, 9999999.0f},
         // From 10^7 to 2^53: integers, of eight digits or more.
@@ -201,8 +215,11 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
         // The rest: from 2^53 on, and not finite.
         {9007199254740992.0f, -1e30f, std::numeric_limits<float>::max(), inf, -inf,
          std::numeric_limits<float>::quiet_NaN()},
+        // Tenths of ten digits, the most a field in a vector's lanes has,
+        // and the least value beyond them.
+        {-999999936.0f, 999999936.0f, 123456792.0f, 1e9f},
     };
-    enum { small, wide, large, rest };
+    enum { small, wide, large, rest, ten_digits };
     // Runs of values of one kind, in order.
     struct run {
         int kind;
@@ -218,6 +235,7 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
         {"one more small than half", {{small, 33}, {wide, 31}}},
         {"half small", {{small, 32}, {wide, 32}}},
         {"mostly small, with larger", {{large, 1}, {small, 40}, {wide, 20}, {rest, 2}, {large, 1}}},
+        {"mostly small, with ten digits", {{small, 20}, {ten_digits, 3}, {small, 21}, {ten_digits, 4}, {small, 16}}},
         {"wide alone", {{wide, 64}}},
         {"wide alone, short", {{wide, 61}}},
         {"wide with larger at the ends", {{large, 1}, {wide, 62}, {rest, 1}}},
@@ -226,7 +244,7 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
     };
     for (const auto &c : cases) {
         std::vector<float> values;
-        std::size_t taken[4] = {};
+        std::size_t taken[5] = {};
         for (const run &r : c.runs)
             for (std::size_t i = 0; i < r.count; ++i) {
                 const std::vector<float> &kind = kinds[r.kind];
@@ -237,10 +255,45 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
         for (float value : values)
             expected += c_library(value, 6) + " ";
         std::vector<char> out(values.size() * fixed1_field_room(6));
-        for (auto *format : {format_fixed1_fields, format_fixed1_fields_plain}) {
-            std::string got(out.data(), format(out.data(), values.data(), values.size(), 6));
-            EXPECT_EQ(got, expected) << c.name << (format == format_fixed1_fields_plain ? ", plain" : "");
+        for (const fields_form &form : field_forms) {
+            std::string got(out.data(), form.format(out.data(), values.data(), values.size(), 6));
+            EXPECT_EQ(got, expected) << c.name << ", " << form.name;
         }
+    }
+}
+
+// Batches mostly of small fields, each with others amid them, as values of
+// six significant digits come: each batch writes its fields in the lanes of
+// a wide vector where this machine has them. Values of every magnitude up to
+// and past 10^9, where the lanes end, near the halfway points between
+// tenths, and at every place in a batch, as printf writes them.
+TEST(format_fixed1_fields, mixed_batches_of_every_magnitude_agree_with_c_library)
+{
+    std::mt19937 random(20261224);
+    std::vector<float> others;
+    for (int i = 0; i < 40000; ++i) {
+        float value = std::exp2(std::uniform_real_distribution<float>(-4.0f, 31.0f)(random));
+        // The halfway point between two tenths, and the floats beside it.
+        float halfway = (std::floor(value * 10) + 0.5f) / 10;
+        for (float v : {value, std::round(value), std::nextafter(halfway, 0.0f), std::nextafter(halfway, 1e30f)})
+            others.push_back(i % 2 ? -v : v);
+    }
+    std::vector<float> values;
+    for (std::size_t k = 0; k < others.size(); ++k) {
+        // Two small fields to each other one: the batches stay mostly small.
+        values.push_back(static_cast<float>(k % 1999) / 2 - 499.5f);
+        values.push_back(-static_cast<float>(k % 997) / 8);
+        values.push_back(others[k]);
+    }
+    std::string expected;
+    for (float value : values)
+        expected += c_library(value, 6) + " ";
+    std::vector<char> out(values.size() * fixed1_field_room(6));
+    for (const fields_form &form : field_forms) {
+        std::string got(out.data(), form.format(out.data(), values.data(), values.size(), 6));
+        ASSERT_EQ(got.size(), expected.size()) << form.name;
+        for (std::size_t at = 0; at < got.size(); at += 4096)
+            ASSERT_EQ(got.substr(at, 4096), expected.substr(at, 4096)) << form.name << ", from byte " << at;
     }
 }
 
@@ -264,12 +317,11 @@ TEST(format_fixed1, DISABLED_every_float_agrees_with_c_library)
             std::string expected;
             std::vector<char> out(batch * fixed1_field_room(6));
             auto check_batch = [&] {
-                for (auto *format : {format_fixed1_fields, format_fixed1_fields_plain}) {
-                    char *end = format(out.data(), values.data(), values.size(), 6);
+                for (const fields_form &form : field_forms) {
+                    char *end = form.format(out.data(), values.data(), values.size(), 6);
                     if (std::string(out.data(), end) != expected && failures[t].size() < 5)
                         failures[t].push_back("echo of the batch from bits " +
-                                              std::to_string(bits_of(values.front())) +
-                                              (format == format_fixed1_fields_plain ? ", plain" : ""));
+                                              std::to_string(bits_of(values.front())) + ", " + form.name);
                 }
                 values.clear();
                 expected.clear();

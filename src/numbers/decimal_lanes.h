@@ -1,6 +1,8 @@
 #ifndef ROW_EXTREMES_DECIMAL_LANES_H
 #define ROW_EXTREMES_DECIMAL_LANES_H
 
+#include <cstddef>
+
 // Runs of decimals several at a time in the lanes of a 512-bit vector,
 // where the machine has AVX-512 with its byte permutes, chosen once, at run
 // time: short decimals eight at a time, a wider twin of the block walk, and
@@ -39,5 +41,17 @@ decimal_lanes_run walk_short_decimals_in_lanes(const char *q, const char *last, 
 // does not hold for, or that is too long for a lane, to be taken the plain
 // way. Only where decimal_lanes_available().
 decimal_lanes_run walk_decimals_in_lanes(const char *q, const char *end, float *element, float *row_end);
+
+struct echo_lanes_run {
+    char *out;
+    // The values written.
+    std::size_t done;
+};
+
+// The echo's fields, "%6.1f " each, of the values eight at a time while
+// all eight are finite and below 10^9 in magnitude, each as
+// format_fixed1_fields writes it; out needs 64 bytes of room beyond the
+// fields. Only where decimal_lanes_available().
+echo_lanes_run put_echo_fields_in_lanes(char *out, const float *values, std::size_t count);
 
 #endif

@@ -1,5 +1,6 @@
 #include "numbers/number_format.h"
 
+#include "numbers/decimal_lanes.h"
 #include "numbers/word_bytes.h"
 #include "single_precision.h"
 
@@ -660,8 +661,28 @@ ROW_EXTREMES_ALWAYS_INLINE void ask_for_values_ahead(const float *values)
         __builtin_prefetch(reinterpret_cast<const void *>(at + k * line));
 }
 
+// Made once: whether the lanes write the fields where they can.
+const bool echo_lanes = decimal_lanes_available();
+
+// A batch of small fields mixed with others, in the lanes, whose stores do
+// not choose a way for each field: the choice mispredicts where they come
+// mixed, as values of six significant digits (g6) have them. Batches of few
+// small ones take their two words each faster. What the lanes leave, the
+// values from 10^9 on and the last few of a row, each takes the general
+// way.
+ROW_EXTREMES_NEVER_INLINE char *put_mixed_fields_in_lanes(char *out, const float *values, const field_batch &made,
+                                                          std::size_t count)
+{
+    echo_lanes_run run = put_echo_fields_in_lanes(out, values, count);
+    out = run.out;
+    for (std::size_t k = run.done; k < count; ++k)
+        out = put_field(out, values[k], made.tenths[k], small_field_width);
+    return out;
+}
+
+// lanes: the batches that the lanes write best go there.
 template <bool vector_keys>
-ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::size_t count, int width)
+ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::size_t count, int width, bool lanes)
 {
     field_batch made;
     std::uint32_t *keys = made.keys;
@@ -690,6 +711,8 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
         if (smalls == in_batch && width == small_field_width) {
             out = in_batch == batch ? put_small_batch(out, keys, std::make_index_sequence<batch>())
                                     : put_small_fields(out, keys, in_batch);
+        } else if (vector_keys && lanes && width == small_field_width && smalls > mostly_small) {
+            out = put_mixed_fields_in_lanes(out, batch_values, made, in_batch);
         } else {
             out = put_mixed_fields<vector_keys>(out, batch_values, made, in_batch, smalls, width);
         }
@@ -702,15 +725,24 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
 char *format_fixed1_fields(char *out, const float *values, std::size_t count, int width)
 {
 #if defined(ROW_EXTREMES_SSE2)
-    return put_fields<true>(out, values, count, width);
+    return put_fields<true>(out, values, count, width, echo_lanes);
 #else
-    return put_fields<false>(out, values, count, width);
+    return put_fields<false>(out, values, count, width, false);
+#endif
+}
+
+char *format_fixed1_fields_without_lanes(char *out, const float *values, std::size_t count, int width)
+{
+#if defined(ROW_EXTREMES_SSE2)
+    return put_fields<true>(out, values, count, width, false);
+#else
+    return put_fields<false>(out, values, count, width, false);
 #endif
 }
 
 char *format_fixed1_fields_plain(char *out, const float *values, std::size_t count, int width)
 {
-    return put_fields<false>(out, values, count, width);
+    return put_fields<false>(out, values, count, width, false);
 }
 
 std::size_t format_int(char *out, long long value)

@@ -21,6 +21,9 @@ constexpr std::size_t fixed1_room(int width)
 // space, and returns the end. out needs room for count fields of
 // fixed1_field_room(width) bytes.
 char *format_fixed1_fields(char *out, const float *values, std::size_t count, int width);
+// The same without the lanes of a wide vector, as machines without them
+// take it: on x86-64, with SSE2 alone.
+char *format_fixed1_fields_without_lanes(char *out, const float *values, std::size_t count, int width);
 // The same without vector instructions: the plain twin, which machines
 // without SSE2 take, reached by the tests everywhere.
 char *format_fixed1_fields_plain(char *out, const float *values, std::size_t count, int width);
