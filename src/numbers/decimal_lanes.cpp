@@ -377,26 +377,31 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
             _mm256_sub_epi64(below, _mm256_set1_epi64x(half - static_cast<std::int64_t>(double_error_margin))),
             _mm256_set1_epi64x(2 * static_cast<std::int64_t>(double_error_margin)));
         __m128 value = _mm256_cvtpd_ps(product);
-        // As its exact path, where a halfway point lies too near for the
-        // product (as of a short integer times 100): a significand up to
-        // 2^24 and a power of ten up to 10^10 are exact floats, and their
-        // product or quotient rounds once.
-        __m128 exact = _mm256_cvtpd_ps(significand);
-        __m128i magnitude = _mm_abs_epi32(scale);
-        __mmask8 exact_lanes =
-            _mm256_cmple_epu64_mask(_mm256_castpd_si256(significand),
-                                    _mm256_castpd_si256(_mm256_set1_pd(static_cast<double>(exact_float_integer)))) &
-            _mm_cmple_epu32_mask(magnitude, _mm_set1_epi32(exact_float_power));
-        __m128 float_power =
-            _mm512_castps512_ps128(_mm512_permutexvar_ps(_mm512_castsi128_si512(magnitude), float_powers));
-        __mmask8 down = _mm_cmplt_epi32_mask(scale, _mm_setzero_si128());
-        value = _mm_mask_mov_ps(value, exact_lanes,
-                                _mm_mask_div_ps(_mm_mul_ps(exact, float_power), down, exact, float_power));
+        unsigned in_lanes = (1u << count) - 1;
+        unsigned settled = normal & far;
+        if ((~settled & in_lanes) != 0) {
+            // As its exact path, where a halfway point lies too near for
+            // the product (as of a short integer times 100), which few
+            // windows need: a significand up to 2^24 and a power of ten up
+            // to 10^10 are exact floats, and their product or quotient
+            // rounds once.
+            __m128 exact = _mm256_cvtpd_ps(significand);
+            __m128i magnitude = _mm_abs_epi32(scale);
+            __mmask8 exact_lanes =
+                _mm256_cmple_epu64_mask(_mm256_castpd_si256(significand),
+                                        _mm256_castpd_si256(_mm256_set1_pd(static_cast<double>(exact_float_integer)))) &
+                _mm_cmple_epu32_mask(magnitude, _mm_set1_epi32(exact_float_power));
+            __m128 float_power =
+                _mm512_castps512_ps128(_mm512_permutexvar_ps(_mm512_castsi128_si512(magnitude), float_powers));
+            __mmask8 down = _mm_cmplt_epi32_mask(scale, _mm_setzero_si128());
+            value = _mm_mask_mov_ps(value, exact_lanes,
+                                    _mm_mask_div_ps(_mm_mul_ps(exact, float_power), down, exact, float_power));
+            settled |= exact_lanes;
+        }
         // Rounding to nearest is symmetric: the sign goes on after it.
         __m128i bits = _mm_mask_or_epi32(_mm_castps_si128(value), negative, _mm_castps_si128(value),
                                          _mm_set1_epi32(INT32_MIN));
-        unsigned refused =
-            (~static_cast<unsigned>((normal & far) | exact_lanes) | two_points | no_digit) & ((1u << count) - 1);
+        unsigned refused = (~settled | two_points | no_digit) & in_lanes;
         // Where the window ends, known from the separators alone, as in the
         // walk of short decimals.
         std::uint64_t end_at = window_end(marks, count);
