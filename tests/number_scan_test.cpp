@@ -425,9 +425,10 @@ TEST(scan_decimals_in_lanes, the_lanes_take_what_the_loop_takes)
         // Mantissas the grammar refuses, or reads otherwise.
         "1..5", "1.2.3", "+-1", "1-2", "-", ".", "0x1p3", "inf", "-nan", "1.5e+05x", "12345\x7f",
         // Halfway points: of doubles, which the exact path settles, and of
-        // neither; floats beyond the normal ones; zeros.
-        "9.60957e+07", "96095700", "16777217", "1.4e-45", "3.4e+38", "1e-38", "0e+99", "-0", "0.00000000000",
-        "99999999999e+99"};
+        // neither, and of floats whose product with a power of ten is not
+        // exact; floats beyond the normal ones; zeros.
+        "9.60957e+07", "96095700", "728698.40625", "-7.2869840625e+05", "16777217", "1.4e-45", "3.4e+38",
+        "1e-38", "0e+99", "-0", "0.00000000000", "99999999999e+99"};
     for (int c = 0; c < 256; ++c) {
         odd.push_back(std::string("12") + static_cast<char>(c) + "4");
         odd.push_back(std::string("-3.5e+0") + static_cast<char>(c));
@@ -447,7 +448,9 @@ TEST(scan_decimals_in_lanes, the_lanes_take_what_the_loop_takes)
                     text += k == at || k == at + 23 ? answer : mixed[k % 16];
                     text += k % 9 == 4 ? "\r\n" : k % 7 == 2 ? " " : "\n";
                 }
-                text += std::string(20, ' ');
+                // The text's end, where the loop takes no answer in the last
+                // bytes, right after the last answer or further.
+                text += std::string(lead % 2 ? 1 : 20, ' ');
                 const char *end = text.data() + text.size();
                 // More elements than answers, and a row that ends amid them.
                 for (std::size_t size : {300, 37}) {
@@ -485,9 +488,40 @@ TEST(scan_decimals_in_lanes, the_lanes_take_mixed_forms_where_the_machine_has_th
     if (!decimal_lanes_available())
         GTEST_SKIP() << "this machine has no lanes";
     decimal_run chosen = scan_decimals_in_lanes(text.data(), end, row.data(), row.data() + row.size());
-    EXPECT_GE(chosen.element - row.data(), 395);
+    // All but those of the last window and of the loop's room after it.
+    EXPECT_GE(chosen.element - row.data(), 390);
     for (std::ptrdiff_t k = 0; k < chosen.element - row.data(); ++k)
         EXPECT_EQ(bits_of(row[k]), bits_of(std::strtof(mixed[k % 7], nullptr))) << k;
+}
+
+// Near the text's end, where the loop takes no answer for lack of room,
+// the lanes take none either: with the end at each place of a window, right
+// after an answer or some bytes on.
+TEST(scan_decimals_in_lanes, the_lanes_stop_where_the_loop_stops_near_the_end)
+{
+    const char *answers[] = {"018", "-9.57952e-07", "822.716", "1e+06", "-0.000214952", "7", "3.5e+02"};
+    for (int count : {1, 3, 14}) {
+        for (int lead = 0; lead < 64; ++lead) {
+            for (int pad = 0; pad <= 20; ++pad) {
+                std::string text(static_cast<std::size_t>(lead), ' ');
+                for (int k = 0; k < count; ++k)
+                    text += std::string(answers[(k + lead) % 7]) + "\n";
+                text += std::string(static_cast<std::size_t>(pad), ' ');
+                const char *end = text.data() + text.size();
+                std::vector<float> chosen(100), plain(100);
+                decimal_run a = scan_row_of_decimals(text.data(), end, chosen.data(), chosen.data() + 100,
+                                                     walk_form::chosen);
+                decimal_run b = scan_row_of_decimals(text.data(), end, plain.data(), plain.data() + 100,
+                                                     walk_form::plain);
+                std::string shown = std::to_string(count) + " answers, " + std::to_string(lead) +
+                                    " bytes before, " + std::to_string(pad) + " after";
+                ASSERT_EQ(a.element - chosen.data(), b.element - plain.data()) << shown;
+                EXPECT_EQ(a.p, b.p) << shown;
+                for (std::ptrdiff_t k = 0; k < b.element - plain.data(); ++k)
+                    EXPECT_EQ(bits_of(chosen[k]), bits_of(plain[k])) << shown << ", " << k;
+            }
+        }
+    }
 }
 
 TEST(scan_int, valid_values_and_where_parsing_stops)

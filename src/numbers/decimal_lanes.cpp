@@ -230,6 +230,10 @@ constexpr std::uint64_t in_every_lane(std::uint64_t places)
     return places * 0x0001000100010001ull;
 }
 
+// What an answer is stays recognise_answer's to say: the lanes take only
+// answers of a few forms that it takes, as the same numbers (the tests and
+// the fuzzer hold them to it), and leave every other to it.
+//
 // Right-aligned in its lane, an answer with printf's exponent has the
 // exponent's digits at 14 and 15, its sign at 13, its letter at 12 and its
 // mantissa up to 11. One with no exponent ends at 11, and "e+00" is written
@@ -343,7 +347,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         values = _mm512_mask_blend_epi8(to_point, values, _mm512_bslli_epi128(values, 1));
         __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010a));
         __m512i groups = _mm512_permutexvar_epi32(by_group, _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064)));
-        // At most eleven digits: the significand and its products are exact.
+        // At most twelve digits: the significand and its products are exact.
         __m256d significand = _mm256_add_pd(
             _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm512_castsi512_si128(groups)), _mm256_set1_pd(1e8)),
                           _mm256_mul_pd(_mm256_cvtepi32_pd(_mm512_extracti32x4_epi32(groups, 1)),
@@ -429,7 +433,6 @@ namespace {
 // most; as integers, the bits of positive floats order as the floats do,
 // infinity and NaN above every finite one.
 constexpr std::uint32_t billion_bits = 0x4e6e6b28;
-static_assert(billion_bits == 0x4e6e6b28, "1e9f is 0x4e6e6b28");
 
 // A field in a 16-byte slot, right-aligned: the ten digits of the tenths
 // at 4 to 12 and 14, the point at 13 and the space after the field at 15;

@@ -368,10 +368,13 @@ ROW_EXTREMES_NEVER_INLINE decimal_run scan_decimals_in_lanes(const char *p, cons
 {
     // Fewer answers than a window's lanes: the lanes go on no further.
     constexpr std::ptrdiff_t window_answers = 4;
-    if (form != walk_form::chosen || !lanes_walk)
+    if (form != walk_form::chosen || !lanes_walk || end - p < buffered_decimal_room)
         return {p, element};
+    // Short of the room the loop needs, which takes no answer in the
+    // buffer's last bytes either: the lanes take no answer it would not.
+    const char *const last = end - buffered_decimal_room;
     for (;;) {
-        decimal_lanes_run lanes = walk_decimals_in_lanes(p, end, element, row_end);
+        decimal_lanes_run lanes = walk_decimals_in_lanes(p, last, element, row_end);
         bool window = lanes.element - element >= window_answers;
         p = lanes.q;
         element = lanes.element;
