@@ -245,12 +245,16 @@ constexpr std::uint64_t exponent_places = in_every_lane(0xf000u);
 constexpr std::uint64_t lane_starts = in_every_lane(1u);
 constexpr int last_mantissa_place = 11;
 
-// A bit for each 16-byte lane whose bytes hold any marked byte, as
-// lanes_marked finds them in halves.
-ROW_EXTREMES_LANES_TARGET inline unsigned decimal_lanes_marked(__mmask64 bytes)
+// A bit past the mantissa and the exponent's digits, at 15 of each lane.
+constexpr std::uint64_t lane_guards = in_every_lane(1u << 15);
+
+// The lowest of each lane's marks, or its guard where none lies below it:
+// with the guards, every lane's marks hold a bit, and the subtraction
+// borrows from no lane into the next.
+inline std::uint64_t lowest_in_lanes(std::uint64_t marks)
 {
-    unsigned halves = lanes_marked(bytes);
-    return static_cast<unsigned>(_pext_u32(halves | halves >> 1, 0x55));
+    std::uint64_t guarded = marks | lane_guards;
+    return guarded & ~(guarded - lane_starts);
 }
 
 } // namespace
@@ -330,19 +334,17 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
                               (letters_at ^ (letter_places & used_bytes)) |
                               ((signs & ~first) ^ (exponent_sign_places & used_bytes)) |
                               (points & ~mantissa_places) | (in_answer & ~first & lane_starts);
-        // At most one point, and a digit at least, in each mantissa.
-        __m512i point_bytes = _mm512_movm_epi8(points);
-        __m512i point_count = _mm512_sad_epu8(point_bytes, zero);
-        point_count = _mm512_add_epi64(point_count, _mm512_bsrli_epi128(point_count, 8));
-        unsigned two_points =
-            static_cast<unsigned>(_pext_u32(_mm512_cmpgt_epu64_mask(point_count, _mm512_set1_epi64(0xff)), 0x55));
-        unsigned no_digit = ~decimal_lanes_marked(digits & mantissa_places) & 0xf;
-        unsigned point_lanes = decimal_lanes_marked(points);
+        // At most one point, and a digit at least, in each mantissa: marks
+        // past each lane's lowest point, and the guards of lanes with no
+        // digit before them.
+        std::uint64_t lowest_point = lowest_in_lanes(points);
+        wrong |= (points & ~lowest_point) | (lowest_in_lanes(digits & mantissa_places) & lane_guards & used_bytes);
         // The digits before the point moved up over it, each byte from the
         // lane's start to the point taking the byte before it: the digits of
         // the mantissa end at its last place, byte j weighing 10^(11-j), and
-        // the exponent's at 15.
-        std::uint64_t to_point = (points << 1) - _pdep_u64(point_lanes, lane_starts);
+        // the exponent's at 15. A lane with no point moves none.
+        std::uint64_t no_point = lowest_point & lane_guards;
+        std::uint64_t to_point = (lowest_point ^ (lowest_point - lane_starts)) & ~((no_point >> 15) * 0xffff);
         __m512i values = _mm512_maskz_sub_epi8(digits, text, _mm512_set1_epi8('0'));
         values = _mm512_mask_blend_epi8(to_point, values, _mm512_bslli_epi128(values, 1));
         __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010a));
@@ -354,8 +356,10 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
                                         _mm256_set1_pd(1e4))),
             _mm256_cvtepi32_pd(_mm512_extracti32x4_epi32(groups, 2)));
         __m128i exponent = _mm512_extracti32x4_epi32(groups, 3);
-        // The point's place in each lane, summed over its two halves.
-        __m512i point_place = _mm512_sad_epu8(_mm512_maskz_mov_epi8(points, lane_places), zero);
+        // The point's place in each lane, summed over its two halves; a lane
+        // with none has its point taken after its last digit.
+        __m512i point_place =
+            _mm512_sad_epu8(_mm512_maskz_mov_epi8(points | no_point >> (15 - last_mantissa_place), lane_places), zero);
         point_place = _mm512_add_epi64(point_place, _mm512_bsrli_epi128(point_place, 8));
         __m128i point_at = _mm512_castsi512_si128(_mm512_permutexvar_epi32(by_group, point_place));
         // The lanes' signs, one bit each in turn: each lane has one first
@@ -363,8 +367,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         __mmask8 negative = static_cast<__mmask8>(_pext_u64(minus, first));
         __mmask8 negative_exponent = static_cast<__mmask8>(_pext_u64(minus, exponent_sign_places & used_bytes));
         exponent = _mm_mask_sub_epi32(exponent, negative_exponent, _mm_setzero_si128(), exponent);
-        __m128i scale = _mm_mask_sub_epi32(exponent, static_cast<__mmask8>(point_lanes), exponent,
-                                           _mm_sub_epi32(_mm_set1_epi32(last_mantissa_place), point_at));
+        __m128i scale = _mm_sub_epi32(exponent, _mm_sub_epi32(_mm_set1_epi32(last_mantissa_place), point_at));
         // As the double path of decimal_to_float: the nearest double of the
         // power, one product, and a float settled where the product lies far
         // from a halfway point between two floats.
@@ -405,7 +408,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         // Rounding to nearest is symmetric: the sign goes on after it.
         __m128i bits = _mm_mask_or_epi32(_mm_castps_si128(value), negative, _mm_castps_si128(value),
                                          _mm_set1_epi32(INT32_MIN));
-        unsigned refused = (~settled | two_points | no_digit) & in_lanes;
+        unsigned refused = ~settled & in_lanes;
         // Where the window ends, known from the separators alone, as in the
         // walk of short decimals.
         std::uint64_t end_at = window_end(marks, count);
