@@ -175,6 +175,29 @@ std::vector<answer> scan_all(const std::uint8_t *data, std::size_t size, std::si
     return answers;
 }
 
+// Whether a run took the answers as they read one by one: the same floats,
+// ending where the last taken ends, or past white space after it where the
+// run may pass the white space before an answer it leaves.
+bool reads_as_answers(const decimal_run &run, const std::vector<float> &row, const std::vector<answer> &whole,
+                      const char *text, bool passes_space)
+{
+    std::size_t taken = static_cast<std::size_t>(run.element - row.data());
+    if (taken >= whole.size())
+        return false;
+    const char *after = text + whole[taken].end;
+    while (passes_space && after < run.p && is_space(static_cast<unsigned char>(*after)))
+        ++after;
+    if (after != run.p)
+        return false;
+    for (std::size_t i = 0; i < taken; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &row[i], sizeof bits);
+        if (whole[1 + i].status != scan_status::ok || whole[1 + i].bits != bits)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -198,13 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         decimal_run run = scan_short_decimals(text + whole[0].end, text + size - 1, row.data(),
                                                     row.data() + row.size(), form);
         std::size_t taken = static_cast<std::size_t>(run.element - row.data());
-        bool same = taken < whole.size() && run.p == text + whole[taken].end;
-        for (std::size_t i = 0; same && i < taken; ++i) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &row[i], sizeof bits);
-            same = whole[1 + i].status == scan_status::ok && whole[1 + i].bits == bits;
-        }
-        if (!same) {
+        if (!reads_as_answers(run, row, whole, text, false)) {
             std::fprintf(stderr, "the run of short decimals took %zu answers, unlike the scan one by one\n", taken);
             std::abort();
         }
@@ -228,17 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             ++run.element;
         std::size_t taken = static_cast<std::size_t>(run.element - row.data());
         // The loop passes the white space before an answer it then leaves.
-        bool same = taken < whole.size();
-        const char *after = same ? text + whole[taken].end : nullptr;
-        while (same && after < run.p && is_space(static_cast<unsigned char>(*after)))
-            ++after;
-        same = same && after == run.p;
-        for (std::size_t i = 0; same && i < taken; ++i) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &row[i], sizeof bits);
-            same = whole[1 + i].status == scan_status::ok && whole[1 + i].bits == bits;
-        }
-        if (!same) {
+        if (!reads_as_answers(run, row, whole, text, true)) {
             std::fprintf(stderr, "the lanes and the loop took %zu answers, unlike the scan one by one\n", taken);
             std::abort();
         }

@@ -45,6 +45,16 @@ std::string c_library(float value, int width)
     return ::testing::AssertionSuccess();
 }
 
+// The echo's fields of the values, "%6.1f " each, as the C library writes
+// them.
+std::string c_library_fields(const std::vector<float> &values)
+{
+    std::string fields;
+    for (float value : values)
+        fields += c_library(value, 6) + " ";
+    return fields;
+}
+
 // The forms of the echo's fields: the one chosen for this machine, which
 // may write batches in the lanes of a wide vector; the one of machines
 // without the lanes; and the plain twin, with no vector instructions.
@@ -251,9 +261,7 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
                 float value = kind[taken[r.kind]++ % kind.size()];
                 values.push_back(value);
             }
-        std::string expected;
-        for (float value : values)
-            expected += c_library(value, 6) + " ";
+        std::string expected = c_library_fields(values);
         std::vector<char> out(values.size() * fixed1_field_room(6));
         for (const fields_form &form : field_forms) {
             std::string got(out.data(), form.format(out.data(), values.data(), values.size(), 6));
@@ -285,9 +293,7 @@ TEST(format_fixed1_fields, mixed_batches_of_every_magnitude_agree_with_c_library
         values.push_back(-static_cast<float>(k % 997) / 8);
         values.push_back(others[k]);
     }
-    std::string expected;
-    for (float value : values)
-        expected += c_library(value, 6) + " ";
+    std::string expected = c_library_fields(values);
     std::vector<char> out(values.size() * fixed1_field_room(6));
     for (const fields_form &form : field_forms) {
         std::string got(out.data(), form.format(out.data(), values.data(), values.size(), 6));

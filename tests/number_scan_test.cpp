@@ -344,6 +344,17 @@ TEST(scan_short_decimals, runs_read_block_by_block_as_the_answers_one_by_one)
     }
 }
 
+// Runs of the chosen form and the plain one from the same text took the
+// same answers, as the same floats, to the same byte.
+void expect_same_runs(const decimal_run &a, const float *chosen, const decimal_run &b, const float *plain,
+                      const std::string &shown)
+{
+    ASSERT_EQ(a.element - chosen, b.element - plain) << shown;
+    EXPECT_EQ(a.p, b.p) << shown;
+    for (std::ptrdiff_t k = 0; k < b.element - plain; ++k)
+        EXPECT_EQ(bits_of(chosen[k]), bits_of(plain[k])) << shown << ", " << k;
+}
+
 // The walk chosen for this machine, which may take answers eight at a time
 // in the lanes of a wide vector, takes what the plain walk takes, the same
 // floats to the same byte: with an answer that is nearly short, or any byte
@@ -386,10 +397,9 @@ TEST(scan_short_decimals, the_chosen_walk_takes_what_the_plain_one_takes)
                     scan_short_decimals(text.data(), end, plain.data(), plain.data() + plain.size(), walk_form::plain);
                 std::string shown = "\"" + answer + "\" at " + std::to_string(at) + ", " + std::to_string(lead) +
                                     " bytes before";
-                ASSERT_EQ(a.element - chosen.data(), b.element - plain.data()) << shown;
-                EXPECT_EQ(a.p, b.p) << shown;
-                for (std::ptrdiff_t k = 0; k < b.element - plain.data(); ++k)
-                    EXPECT_EQ(bits_of(chosen[k]), bits_of(plain[k])) << shown << ", " << k;
+                expect_same_runs(a, chosen.data(), b, plain.data(), shown);
+                if (::testing::Test::HasFatalFailure())
+                    return;
             }
         }
     }
@@ -461,10 +471,9 @@ TEST(scan_decimals_in_lanes, the_lanes_take_what_the_loop_takes)
                                                          walk_form::plain);
                     std::string shown = "\"" + answer + "\" at " + std::to_string(at) + ", " +
                                         std::to_string(lead) + " bytes before, a row of " + std::to_string(size);
-                    ASSERT_EQ(a.element - chosen.data(), b.element - plain.data()) << shown;
-                    EXPECT_EQ(a.p, b.p) << shown;
-                    for (std::ptrdiff_t k = 0; k < b.element - plain.data(); ++k)
-                        EXPECT_EQ(bits_of(chosen[k]), bits_of(plain[k])) << shown << ", " << k;
+                    expect_same_runs(a, chosen.data(), b, plain.data(), shown);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
                 }
             }
         }
@@ -515,10 +524,9 @@ TEST(scan_decimals_in_lanes, the_lanes_stop_where_the_loop_stops_near_the_end)
                                                      walk_form::plain);
                 std::string shown = std::to_string(count) + " answers, " + std::to_string(lead) +
                                     " bytes before, " + std::to_string(pad) + " after";
-                ASSERT_EQ(a.element - chosen.data(), b.element - plain.data()) << shown;
-                EXPECT_EQ(a.p, b.p) << shown;
-                for (std::ptrdiff_t k = 0; k < b.element - plain.data(); ++k)
-                    EXPECT_EQ(bits_of(chosen[k]), bits_of(plain[k])) << shown << ", " << k;
+                expect_same_runs(a, chosen.data(), b, plain.data(), shown);
+                if (::testing::Test::HasFatalFailure())
+                    return;
             }
         }
     }

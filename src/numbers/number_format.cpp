@@ -720,24 +720,28 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
     return out;
 }
 
-} // namespace
-
-char *format_fixed1_fields(char *out, const float *values, std::size_t count, int width)
+// The vector form where the machine has SSE2, the plain one elsewhere; the
+// lanes where asked for.
+char *put_fields_of_machine(char *out, const float *values, std::size_t count, int width, bool lanes)
 {
 #if defined(ROW_EXTREMES_SSE2)
-    return put_fields<true>(out, values, count, width, echo_lanes);
+    return put_fields<true>(out, values, count, width, lanes);
 #else
+    static_cast<void>(lanes);
     return put_fields<false>(out, values, count, width, false);
 #endif
 }
 
+} // namespace
+
+char *format_fixed1_fields(char *out, const float *values, std::size_t count, int width)
+{
+    return put_fields_of_machine(out, values, count, width, echo_lanes);
+}
+
 char *format_fixed1_fields_without_lanes(char *out, const float *values, std::size_t count, int width)
 {
-#if defined(ROW_EXTREMES_SSE2)
-    return put_fields<true>(out, values, count, width, false);
-#else
-    return put_fields<false>(out, values, count, width, false);
-#endif
+    return put_fields_of_machine(out, values, count, width, false);
 }
 
 char *format_fixed1_fields_plain(char *out, const float *values, std::size_t count, int width)
