@@ -63,11 +63,42 @@ constexpr int lane_bytes = short_decimal_span - 1;
 static_assert(lane_bytes == 8, "a short decimal fills a 64-bit lane");
 constexpr int window_bytes = 64;
 
-// A bit for each lane whose eight bytes hold any marked byte.
-ROW_EXTREMES_LANES_TARGET inline __mmask8 lanes_marked(__mmask64 bytes)
+// A bit at each of the places given for one lane, in every lane of the
+// window's 64 bits of marks, for lanes of width bytes.
+template <int width>
+constexpr std::uint64_t in_every_lane(std::uint64_t places)
 {
-    __m512i marks = _mm512_movm_epi8(bytes);
-    return _mm512_test_epi64_mask(marks, marks);
+    std::uint64_t marks = 0;
+    for (int lane = 0; lane < window_bytes / width; ++lane)
+        marks |= places << (lane * width);
+    return marks;
+}
+
+// A bit at each lane's first place, and at its last, its guard.
+template <int width>
+constexpr std::uint64_t starts_of_lanes = in_every_lane<width>(1u);
+template <int width>
+constexpr std::uint64_t guards_of_lanes = in_every_lane<width>(std::uint64_t{1} << (width - 1));
+
+// The lowest of each lane's marks, or its guard where none lies below it:
+// with the guards, every lane's marks hold a bit, and the subtraction
+// borrows from no lane into the next. The marks are held to their lanes by
+// vector instructions that cost more, and compete with the rest of the
+// window's work for the vector unit, where these take the integer unit.
+template <int width>
+inline std::uint64_t lowest_in_lanes(std::uint64_t marks)
+{
+    std::uint64_t guarded = marks | guards_of_lanes<width>;
+    return guarded & ~(guarded - starts_of_lanes<width>);
+}
+
+// Of each lane, its places from its start to its lowest mark as found by
+// lowest_in_lanes, and none in a lane where that is only the guard.
+template <int width>
+inline std::uint64_t up_to_lowest(std::uint64_t lowest, std::uint64_t marks)
+{
+    std::uint64_t none = (lowest & ~marks) >> (width - 1);
+    return (lowest ^ (lowest - starts_of_lanes<width>)) & ~(none * ((std::uint64_t{1} << width) - 1));
 }
 
 // The place of each byte in the window.
@@ -138,7 +169,6 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4,
         -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8,
         -1, -2, -3, -4, -5, -6, -7, -8);
-    const __m512i zero = _mm512_setzero_si512();
     // 10^k for the k digits after the point, and 1 where there is none
     // (the count of bytes after the point is then 8).
     const __m512 powers = _mm512_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e0f, 1e0f, 1e0f, 1e0f,
@@ -151,14 +181,13 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         if (whole == 0)
             break;
         unsigned count = whole < lanes ? whole : lanes;
-        __mmask8 used = static_cast<__mmask8>((1u << count) - 1);
         __m512i end_places = _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.ends, places));
         __m512i start_places =
             _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.starts, places));
         __m512i from = _mm512_add_epi8(end_places, before_end);
         // Bytes before the answer's start, of no lane's answer or of the one
         // before, are 0; the lanes unused are all 0.
-        __mmask64 used_bytes = _mm512_movepi8_mask(_mm512_maskz_set1_epi64(used, -1));
+        __mmask64 used_bytes = _cvtu64_mask64(_bzhi_u64(~std::uint64_t{0}, lane_bytes * count));
         __mmask64 in_answer = _mm512_mask_cmpge_epi8_mask(used_bytes, from, start_places);
         __m512i text = _mm512_maskz_permutexvar_epi8(in_answer, from, bytes);
         __mmask64 first = _mm512_mask_cmpeq_epi8_mask(in_answer, from, start_places);
@@ -168,22 +197,30 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         __mmask64 minus = _mm512_mask_cmpeq_epi8_mask(first, text, _mm512_set1_epi8('-'));
         __mmask64 sign = minus | _mm512_mask_cmpeq_epi8_mask(first, text, _mm512_set1_epi8('+'));
         // What the short form takes: a sign at most, then at most seven
-        // bytes of digits and one point, one digit at least.
-        __m512i point_bytes = _mm512_movm_epi8(points);
-        __mmask8 other_bytes = lanes_marked(in_answer & ~(digits | points | sign));
-        __mmask8 two_points = _mm512_cmpgt_epu64_mask(_mm512_sad_epu8(point_bytes, zero), _mm512_set1_epi64(0xff));
-        __mmask8 no_digit = static_cast<__mmask8>(~lanes_marked(digits));
-        __m512i lengths = _mm512_and_si512(_mm512_sub_epi8(end_places, start_places), _mm512_set1_epi64(0xff));
-        __mmask8 signed_lanes = lanes_marked(sign);
-        __mmask8 too_long = _mm512_cmpgt_epu64_mask(lengths, _mm512_set1_epi64(lane_bytes)) |
-                            (_mm512_cmpeq_epi64_mask(lengths, _mm512_set1_epi64(lane_bytes)) & ~signed_lanes);
-        __mmask8 refused = (other_bytes | two_points | no_digit | too_long) & used;
+        // bytes of digits and one point, one digit at least; an answer too
+        // long for its lane fills the lane's first byte with other than its
+        // sign. Checked by marks of bytes, each lane's lowest point and
+        // digit found with its guard, not by vector counts in each lane.
+        std::uint64_t answer_bytes = _cvtmask64_u64(in_answer);
+        std::uint64_t digit_bytes = _cvtmask64_u64(digits);
+        std::uint64_t point_marks = _cvtmask64_u64(points);
+        std::uint64_t sign_bytes = _cvtmask64_u64(sign);
+        std::uint64_t first_bytes = _cvtmask64_u64(first);
+        std::uint64_t lowest_point = lowest_in_lanes<lane_bytes>(point_marks);
+        std::uint64_t wrong = (answer_bytes & ~(digit_bytes | point_marks | sign_bytes)) |
+                              (answer_bytes & starts_of_lanes<lane_bytes> & ~(first_bytes & sign_bytes)) |
+                              (point_marks & ~lowest_point) |
+                              (lowest_in_lanes<lane_bytes>(digit_bytes) & ~digit_bytes & guards_of_lanes<lane_bytes> &
+                               _cvtmask64_u64(used_bytes));
+        // Only the first lane refused counts; none is the lane past the
+        // last.
+        unsigned refused = 1u << (_tzcnt_u64(wrong) / lane_bytes);
         // Where the window ends, known from the separators alone: the next
         // window's start does not wait for the answers' checks, which the
         // branch below, taken the same way window after window, settles.
         std::uint64_t end_at = window_end(marks, count);
         unsigned taken = count;
-        if (refused != 0 || (marks.separators & ~marks.spaces) != 0) {
+        if (wrong != 0 || (marks.separators & ~marks.spaces) != 0) {
             taken = answers_taken(marks, count, refused);
             if (taken == 0)
                 break;
@@ -192,10 +229,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         // The digits, right-aligned in each lane, those before the point
         // moved up over it: a number of eight digits, byte j weighing 10^(7-j).
         __m512i values = _mm512_maskz_sub_epi8(digits, text, _mm512_set1_epi8('0'));
-        __mmask8 with_point = _mm512_test_epi64_mask(point_bytes, point_bytes);
-        __m512i to_point = _mm512_xor_si512(point_bytes, _mm512_sub_epi64(point_bytes, _mm512_set1_epi64(1)));
-        __mmask64 moved = _mm512_test_epi8_mask(to_point, to_point) &
-                          _mm512_movepi8_mask(_mm512_maskz_set1_epi64(with_point, -1));
+        __mmask64 moved = _cvtu64_mask64(up_to_lowest<lane_bytes>(lowest_point, point_marks));
         values = _mm512_mask_blend_epi8(moved, values, _mm512_slli_epi64(values, 8));
         __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010a));
         __m512i fours = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
@@ -204,10 +238,14 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         // Below 10^7, so exact floats, as the powers are: one division, with
         // the sign in the divisor, rounds each once, as the plain way does.
         __m256 exact = _mm512_cvtepi64_ps(numbers);
+        __m512i point_bytes = _mm512_movm_epi8(points);
         __m512i after_point = _mm512_srli_epi64(_mm512_lzcnt_epi64(point_bytes), 3);
         __m256 power = _mm512_castps512_ps256(
             _mm512_permutexvar_ps(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(after_point)), powers));
-        power = _mm256_mask_xor_ps(power, lanes_marked(minus), power, _mm256_set1_ps(-0.0f));
+        // The lanes' signs, one bit each in turn: each lane taken has one
+        // first byte.
+        __mmask8 negative = static_cast<__mmask8>(_pext_u64(_cvtmask64_u64(minus), first_bytes));
+        power = _mm256_mask_xor_ps(power, negative, power, _mm256_set1_ps(-0.0f));
         __mmask8 stored = static_cast<__mmask8>((1u << taken) - 1);
         _mm256_mask_storeu_ps(element, stored, _mm256_div_ps(exact, power));
         element += taken;
@@ -223,11 +261,9 @@ namespace {
 constexpr int decimal_lanes = 4;
 constexpr int decimal_lane_bytes = 16;
 
-// A bit at each of the places given for one lane, in every lane of the
-// window's 64 bits of marks.
 constexpr std::uint64_t in_every_lane(std::uint64_t places)
 {
-    return places * 0x0001000100010001ull;
+    return in_every_lane<decimal_lane_bytes>(places);
 }
 
 // What an answer is stays recognise_answer's to say: the lanes take only
@@ -242,20 +278,12 @@ constexpr std::uint64_t letter_places = in_every_lane(1u << 12);
 constexpr std::uint64_t exponent_sign_places = in_every_lane(1u << 13);
 constexpr std::uint64_t mantissa_places = in_every_lane(0x0fffu);
 constexpr std::uint64_t exponent_places = in_every_lane(0xf000u);
-constexpr std::uint64_t lane_starts = in_every_lane(1u);
+constexpr std::uint64_t lane_starts = starts_of_lanes<decimal_lane_bytes>;
 constexpr int last_mantissa_place = 11;
 
 // A bit past the mantissa and the exponent's digits, at 15 of each lane.
-constexpr std::uint64_t lane_guards = in_every_lane(1u << 15);
-
-// The lowest of each lane's marks, or its guard where none lies below it:
-// with the guards, every lane's marks hold a bit, and the subtraction
-// borrows from no lane into the next.
-inline std::uint64_t lowest_in_lanes(std::uint64_t marks)
-{
-    std::uint64_t guarded = marks | lane_guards;
-    return guarded & ~(guarded - lane_starts);
-}
+constexpr std::uint64_t lane_guards = guards_of_lanes<decimal_lane_bytes>;
+static_assert(lane_guards == in_every_lane(1u << 15), "the guards lie past the mantissa");
 
 } // namespace
 
@@ -337,14 +365,15 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         // At most one point, and a digit at least, in each mantissa: marks
         // past each lane's lowest point, and the guards of lanes with no
         // digit before them.
-        std::uint64_t lowest_point = lowest_in_lanes(points);
-        wrong |= (points & ~lowest_point) | (lowest_in_lanes(digits & mantissa_places) & lane_guards & used_bytes);
+        std::uint64_t lowest_point = lowest_in_lanes<decimal_lane_bytes>(points);
+        wrong |= (points & ~lowest_point) |
+                 (lowest_in_lanes<decimal_lane_bytes>(digits & mantissa_places) & lane_guards & used_bytes);
         // The digits before the point moved up over it, each byte from the
         // lane's start to the point taking the byte before it: the digits of
         // the mantissa end at its last place, byte j weighing 10^(11-j), and
         // the exponent's at 15. A lane with no point moves none.
         std::uint64_t no_point = lowest_point & lane_guards;
-        std::uint64_t to_point = (lowest_point ^ (lowest_point - lane_starts)) & ~((no_point >> 15) * 0xffff);
+        std::uint64_t to_point = up_to_lowest<decimal_lane_bytes>(lowest_point, points);
         __m512i values = _mm512_maskz_sub_epi8(digits, text, _mm512_set1_epi8('0'));
         values = _mm512_mask_blend_epi8(to_point, values, _mm512_bslli_epi128(values, 1));
         __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010a));
