@@ -241,6 +241,10 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
     } cases[] = {
         {"small alone", {{small, 64}}},
         {"small alone, short", {{small, 63}}},
+        // One value whose tenths, of no use so large, lie below those of
+        // 1000: only its magnitude keeps it from the small fields.
+        {"small but one larger", {{small, 40}, {rest, 1}, {small, 23}}},
+        {"small but one large", {{small, 63}, {large, 1}}},
         {"mostly small", {{wide, 1}, {small, 40}, {wide, 23}}},
         {"one more small than half", {{small, 33}, {wide, 31}}},
         {"half small", {{small, 32}, {wide, 32}}},

@@ -4,6 +4,7 @@
 
 #include "numbers/answer_grammar.h"
 #include "numbers/decimal_to_float.h"
+#include "numbers/echo_keys.h"
 
 // The lanes mark separators and white space by the grammar's rules, written
 // here as the vector compares them: held to those rules, byte by byte.
@@ -548,6 +549,60 @@ ROW_EXTREMES_LANES_TARGET echo_lanes_run put_echo_fields_in_lanes(char *out, con
     return {out, done};
 }
 
+ROW_EXTREMES_LANES_TARGET echo_batch_keys echo_keys_in_lanes(const float *values, std::uint32_t *tenths,
+                                                             std::uint32_t *keys, std::uint32_t *heads,
+                                                             std::uint32_t *tails)
+{
+    const __m512i ten_thousand = _mm512_set1_epi32(static_cast<int>(small_field_tenths));
+    const __m512d two_52 = _mm512_set1_pd(4503599627370496.0);
+    std::size_t smalls = 0;
+    __mmask16 others = 0;
+    for (std::size_t k = 0; k < echo_batch; k += 16) {
+        __m512i bits = _mm512_loadu_si512(values + k);
+        __m512i magnitude = _mm512_and_si512(bits, _mm512_set1_epi32(0x7fffffff));
+        // As tenths_of_small: ten times a float is exact in double, adding
+        // 2^52 rounds it half to even, and the tenths are the low halves of
+        // the doubles' fraction bits.
+        __m512d low = _mm512_add_pd(
+            _mm512_mul_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_castsi512_ps(magnitude))), _mm512_set1_pd(10.0)),
+            two_52);
+        __m512d high = _mm512_add_pd(
+            _mm512_mul_pd(_mm512_cvtps_pd(_mm256_castsi256_ps(_mm512_extracti64x4_epi64(magnitude, 1))),
+                          _mm512_set1_pd(10.0)),
+            two_52);
+        __m512i value_tenths = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(_mm512_castpd_si512(low))),
+                                                  _mm512_cvtepi64_epi32(_mm512_castpd_si512(high)), 1);
+        // As integers, the bits of positive floats order as the floats do,
+        // NaN above infinity.
+        __mmask16 negative = _mm512_movepi32_mask(bits);
+        __mmask16 small = _mm512_cmplt_epu32_mask(magnitude, _mm512_set1_epi32(static_cast<int>(thousand_bits))) &
+                          _mm512_cmplt_epu32_mask(value_tenths, ten_thousand);
+        __m512i key = _mm512_mask_add_epi32(value_tenths, negative, value_tenths, _mm512_set1_epi32(negative_fields));
+        key = _mm512_mask_mov_epi32(_mm512_set1_epi32(static_cast<int>(no_small_field)), small, key);
+        // The tenths divided by 10^4, as (tenths * 0xd1b71759) >> 45 for
+        // every 32-bit tenths, in the even lanes and the odd ones.
+        const __m512i reciprocal = _mm512_set1_epi64(0xd1b71759);
+        __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(value_tenths, reciprocal), 45);
+        __m512i odd = _mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(value_tenths, 32), reciprocal), 45);
+        __m512i head = _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));
+        __m512i tail = _mm512_sub_epi32(value_tenths, _mm512_mullo_epi32(head, ten_thousand));
+        __m512i sign = _mm512_maskz_mov_epi32(negative, ten_thousand);
+        __mmask16 in_tail_table = _mm512_cmpeq_epi32_mask(head, _mm512_setzero_si512());
+        tail = _mm512_mask_add_epi32(tail, in_tail_table, tail,
+                                     _mm512_add_epi32(sign, _mm512_set1_epi32(static_cast<int>(small_fields_at))));
+        head = _mm512_add_epi32(head, sign);
+        __mmask16 other = _mm512_cmpge_epu32_mask(magnitude, _mm512_set1_epi32(static_cast<int>(ten_million_bits)));
+        _mm512_storeu_si512(tenths + k, value_tenths);
+        _mm512_storeu_si512(keys + k, key);
+        _mm512_storeu_si512(heads + k, _mm512_maskz_mov_epi32(static_cast<__mmask16>(~other), head));
+        _mm512_storeu_si512(tails + k, _mm512_mask_mov_epi32(tail, other, _mm512_set1_epi32(-1)));
+        smalls += static_cast<std::size_t>(_mm_popcnt_u32(small));
+        others |= other;
+    }
+    static_assert(no_echo_tail == 0xffffffff, "a tail of none is all ones");
+    return {smalls, others != 0};
+}
+
 #else
 
 bool decimal_lanes_available()
@@ -568,6 +623,11 @@ decimal_lanes_run walk_decimals_in_lanes(const char *q, const char *, float *ele
 echo_lanes_run put_echo_fields_in_lanes(char *out, const float *, std::size_t)
 {
     return {out, 0};
+}
+
+echo_batch_keys echo_keys_in_lanes(const float *, std::uint32_t *, std::uint32_t *, std::uint32_t *, std::uint32_t *)
+{
+    return {0, false};
 }
 
 #endif

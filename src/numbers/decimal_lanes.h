@@ -2,6 +2,7 @@
 #define ROW_EXTREMES_DECIMAL_LANES_H
 
 #include <cstddef>
+#include <cstdint>
 
 // Runs of decimals several at a time in the lanes of a 512-bit vector,
 // where the machine has AVX-512 with its byte permutes, chosen once, at run
@@ -53,5 +54,18 @@ struct echo_lanes_run {
 // format_fixed1_fields writes it; out needs 64 bytes of room beyond the
 // fields. Only where decimal_lanes_available().
 echo_lanes_run put_echo_fields_in_lanes(char *out, const float *values, std::size_t count);
+
+// What the echo makes of a batch of echo_batch values before any of their
+// fields is written, as its forms for every machine make it, sixteen values
+// at a time: each value's tenths, its key, and its head and tail indices
+// (echo_keys.h). Returns how many have small fields, and whether any has
+// neither a small field nor a head and a tail. Only where
+// decimal_lanes_available().
+struct echo_batch_keys {
+    std::size_t smalls;
+    bool others;
+};
+echo_batch_keys echo_keys_in_lanes(const float *values, std::uint32_t *tenths, std::uint32_t *keys,
+                                   std::uint32_t *heads, std::uint32_t *tails);
 
 #endif

@@ -1,6 +1,7 @@
 #include "numbers/number_format.h"
 
 #include "numbers/decimal_lanes.h"
+#include "numbers/echo_keys.h"
 #include "numbers/word_bytes.h"
 #include "single_precision.h"
 
@@ -231,20 +232,9 @@ constexpr std::uint64_t word_of_text(const char *text, int count)
 // tail, those four as "ddd.d " and the space; a field below 1000 is one
 // word of the tail table whole, padded, with its sign, after an empty head.
 // So any field can be two stores and two additions, whichever kind it is.
+// The keys and indices are echo_keys.h's.
 constexpr int small_field_width = 6;
-constexpr std::uint32_t small_field_tenths = 10000;
-// Where the negative fields start among the small ones, and the key of a
-// value that has none: a power of two above every key.
-constexpr std::uint32_t negative_fields = small_field_tenths;
-constexpr std::uint32_t no_small_field = std::uint32_t{1} << 15;
-static_assert(2 * small_field_tenths <= no_small_field, "every key lies below the key of none");
-
-// The tail table: the four last digits of a field from 1000 on by its
-// tenths modulo 10^4, then the small fields by their keys.
-constexpr std::uint32_t small_fields_at = small_field_tenths;
 constexpr std::uint32_t echo_tail_count = small_fields_at + 2 * small_field_tenths;
-// The tail index of a value with neither: from 10^7 on, or not finite.
-constexpr std::uint32_t no_echo_tail = 0xffffffff;
 
 constexpr std::uint64_t echo_word(const char *text, int count)
 {
@@ -316,10 +306,6 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_echo_word(char *out, std::uint64_t word)
     return out + (word >> 56);
 }
 
-// The bits of 1000.0f: a magnitude below it has its tenths in the table, or
-// 10000 when it rounds up to 1000.0.
-constexpr std::uint32_t thousand_bits = 0x447a0000;
-
 // The tenths of the value, as tenths_of_small makes them (of no use from
 // 2^23 on, but made for any value), and the key of its field in the table,
 // or no_small_field.
@@ -336,9 +322,6 @@ inline field_key small_field_key(float value)
     bool small = (bits & 0x7fffffff) < thousand_bits && tenths < small_field_tenths;
     return {tenths, small ? tenths + (bits >> 31) * negative_fields : no_small_field};
 }
-
-// The bits of 1e7f: the tenths of a magnitude below it are below 10^8.
-constexpr std::uint32_t ten_million_bits = 0x4b189680;
 
 // The head and tail indices of a value, or no_echo_tail.
 inline void echo_indices(float value, std::uint32_t tenths, std::uint32_t &head, std::uint32_t &tail)
@@ -359,7 +342,7 @@ inline void echo_indices(float value, std::uint32_t tenths, std::uint32_t &head,
 
 // The keys and tenths of many values are made before any field is written,
 // several at once.
-constexpr std::size_t batch = 64;
+constexpr std::size_t batch = echo_batch;
 
 #if defined(ROW_EXTREMES_SSE2)
 // The tenths and keys of four values, as small_field_key makes each, but for
@@ -579,6 +562,23 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_choosing_batch(char *out, const float *valu
     return out;
 }
 
+// The fields of a batch whose heads and tails are made, of which others
+// have neither: two words each, those from 10^7 on their own way.
+ROW_EXTREMES_ALWAYS_INLINE char *put_indexed_fields(char *out, const float *values, const field_batch &made,
+                                                   std::size_t count, bool others)
+{
+    if (!others && count == batch)
+        return put_two_word_batch(out, made, std::make_index_sequence<batch>());
+    for (std::size_t k = 0; k < count; ++k) {
+        if (made.tails[k] == no_echo_tail) {
+            out = put_large_echo_field(out, values[k], made.tenths[k]);
+            continue;
+        }
+        out = put_head_and_tail(out, made.heads[k], made.tails[k]);
+    }
+    return out;
+}
+
 // A batch with fields other than small ones, or of another width: out of
 // the loop of the small ones, whose registers it would take otherwise.
 template <bool vector_keys>
@@ -613,16 +613,7 @@ ROW_EXTREMES_NEVER_INLINE char *put_mixed_fields(char *out, const float *values,
         echo_indices(values[k], tenths[k], heads[k], tails[k]);
         others |= tails[k] == no_echo_tail;
     }
-    if (!others && count == batch)
-        return put_two_word_batch(out, made, std::make_index_sequence<batch>());
-    for (k = 0; k < count; ++k) {
-        if (tails[k] == no_echo_tail) {
-            out = put_large_echo_field(out, values[k], tenths[k]);
-            continue;
-        }
-        out = put_head_and_tail(out, heads[k], tails[k]);
-    }
-    return out;
+    return put_indexed_fields(out, values, made, count, others);
 }
 
 // Fields that are all small, by their keys.
@@ -693,8 +684,19 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
         ask_for_values_ahead(batch_values);
         std::size_t k = 0;
         std::uint32_t smalls = 0;
+        // In the lanes, the heads and tails are made with the keys, for
+        // any batch that needs them: sixteen values at a time cost less
+        // than making them apart.
+        bool indexed = lanes && in_batch == batch && width == small_field_width;
+        bool others = false;
+        if (indexed) {
+            echo_batch_keys found = echo_keys_in_lanes(batch_values, tenths, keys, made.heads, made.tails);
+            smalls = static_cast<std::uint32_t>(found.smalls);
+            others = found.others;
+            k = in_batch;
+        }
 #if defined(ROW_EXTREMES_SSE2)
-        if (vector_keys) {
+        if (vector_keys && !indexed) {
             k = in_batch - in_batch % 4;
             smalls = small_field_keys_sse2(batch_values, tenths, keys, k);
         }
@@ -713,6 +715,8 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
                                     : put_small_fields(out, keys, in_batch);
         } else if (vector_keys && lanes && width == small_field_width && smalls > mostly_small) {
             out = put_mixed_fields_in_lanes(out, batch_values, made, in_batch);
+        } else if (indexed) {
+            out = put_indexed_fields(out, batch_values, made, in_batch, others);
         } else {
             out = put_mixed_fields<vector_keys>(out, batch_values, made, in_batch, smalls, width);
         }
