@@ -56,8 +56,9 @@ std::string c_library_fields(const std::vector<float> &values)
 }
 
 // The forms of the echo's fields: the one chosen for this machine, which
-// may write batches in the lanes of a wide vector; the one of machines
-// without the lanes; and the plain twin, with no vector instructions.
+// may make a batch's keys in the lanes of a wide vector and write its
+// fields two words each; the one of machines without the lanes; and the
+// plain twin, with no vector instructions.
 struct fields_form {
     const char *name;
     char *(*format)(char *, const float *, std::size_t, int);
@@ -225,8 +226,8 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
         // The rest: from 2^53 on, and not finite.
         {9007199254740992.0f, -1e30f, std::numeric_limits<float>::max(), inf, -inf,
          std::numeric_limits<float>::quiet_NaN()},
-        // Tenths of ten digits, the most a field in a vector's lanes has,
-        // and the least value beyond them.
+        // Tenths of nine and ten digits, from 10^7 on, each field its own
+        // way, and 10^9.
         {-999999936.0f, 999999936.0f, 123456792.0f, 1e9f},
     };
     enum { small, wide, large, rest, ten_digits };
@@ -275,10 +276,10 @@ TEST(format_fixed1_fields, every_mix_of_a_batch_agrees_with_c_library)
 }
 
 // Batches mostly of small fields, each with others amid them, as values of
-// six significant digits come: each batch writes its fields in the lanes of
-// a wide vector where this machine has them. Values of every magnitude up to
-// and past 10^9, where the lanes end, near the halfway points between
-// tenths, and at every place in a batch, as printf writes them.
+// six significant digits come: where this machine has the lanes of a wide
+// vector, each batch writes them two words a field. Values of every
+// magnitude up to and past 10^9, near the halfway points between tenths,
+// and at every place in a batch, as printf writes them.
 TEST(format_fixed1_fields, mixed_batches_of_every_magnitude_agree_with_c_library)
 {
     std::mt19937 random(20261224);

@@ -460,95 +460,6 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
     return {q, element};
 }
 
-namespace {
-
-// The bits of 1e9f: below it in magnitude, the tenths have ten digits at
-// most; as integers, the bits of positive floats order as the floats do,
-// infinity and NaN above every finite one.
-constexpr std::uint32_t billion_bits = 0x4e6e6b28;
-
-// A field in a 16-byte slot, right-aligned: the ten digits of the tenths
-// at 4 to 12 and 14, the point at 13 and the space after the field at 15;
-// the bytes before its first digit, or the units, are padding, or its sign
-// just before it. From 9 on they are kept, to the width of six, and the
-// others dropped.
-constexpr std::uint64_t field_digit_places = in_every_lane(0x5ff0u);
-constexpr std::uint64_t field_lead_places = in_every_lane(0x0ff0u);
-constexpr std::uint64_t field_units_places = in_every_lane(1u << 12);
-constexpr std::uint64_t field_kept_places = in_every_lane(0xfe00u);
-
-} // namespace
-
-ROW_EXTREMES_LANES_TARGET echo_lanes_run put_echo_fields_in_lanes(char *out, const float *values, std::size_t count)
-{
-    const __mmask16 every_lane = 0xffff;
-    // The slot's bytes from the digits of its value, eight a value, and
-    // from the two digits of its tenths' hundred millions, 64 on: the
-    // first four values, and the next four 32 bytes on.
-    const __m512i first_slots = _mm512_set_epi8(
-        0, 31, 0, 30, 29, 28, 27, 26, 25, 24, 89, 88, 0, 0, 0, 0, 0, 23, 0, 22, 21, 20, 19, 18, 17, 16, 81, 80, 0, 0,
-        0, 0, 0, 15, 0, 14, 13, 12, 11, 10, 9, 8, 73, 72, 0, 0, 0, 0, 0, 7, 0, 6, 5, 4, 3, 2, 1, 0, 65, 64, 0, 0, 0, 0);
-    const __m512i next_slots = _mm512_add_epi8(first_slots, _mm512_set1_epi8(32));
-    // The point and the space after each field, its padding and sign.
-    const __m512i punctuation = _mm512_maskz_broadcast_i32x4(
-        every_lane, _mm_setr_epi8(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '.', ' ', ' '));
-    std::size_t done = 0;
-    for (; count - done >= 8; done += 8) {
-        __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(values + done));
-        __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffffff));
-        if (_mm256_cmpge_epu32_mask(magnitude, _mm256_set1_epi32(static_cast<int>(billion_bits))) != 0)
-            break;
-        // As tenths_of_small: ten times a float is exact in double, and
-        // adding 2^52 rounds it half to even, as printf rounds.
-        const __m512d two_52 = _mm512_set1_pd(4503599627370496.0);
-        __m512d rounded = _mm512_add_pd(
-            _mm512_mul_pd(_mm512_cvtps_pd(_mm256_castsi256_ps(magnitude)), _mm512_set1_pd(10.0)), two_52);
-        __m512d tenths = _mm512_sub_pd(rounded, two_52);
-        // The hundred millions, below 100, from a correctly rounded
-        // quotient, which lies below the next integer; the rest below 10^8.
-        __m512d high_d = _mm512_roundscale_pd(_mm512_div_pd(tenths, _mm512_set1_pd(1e8)),
-                                              _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        __m512i high = _mm512_cvttpd_epi64(high_d);
-        __m512i low = _mm512_cvttpd_epi64(_mm512_fnmadd_pd(high_d, _mm512_set1_pd(1e8), tenths));
-        // The eight digits of the rest, halved twice by multiplications:
-        // by 10^4 in 64 bits, by 100 in 32, by 10 in 16; each digit a byte,
-        // the most significant first.
-        __m512i q = _mm512_srli_epi64(_mm512_mul_epu32(low, _mm512_set1_epi64(0xd1b71759)), 45);
-        __m512i halves =
-            _mm512_or_si512(q, _mm512_slli_epi64(_mm512_sub_epi64(low, _mm512_mul_epu32(q, _mm512_set1_epi64(10000))), 32));
-        q = _mm512_srli_epi32(_mm512_mullo_epi32(halves, _mm512_set1_epi32(5243)), 19);
-        __m512i pairs =
-            _mm512_or_si512(q, _mm512_slli_epi32(_mm512_sub_epi32(halves, _mm512_mullo_epi32(q, _mm512_set1_epi32(100))), 16));
-        q = _mm512_srli_epi16(_mm512_mullo_epi16(pairs, _mm512_set1_epi16(103)), 10);
-        __m512i digits =
-            _mm512_or_si512(q, _mm512_slli_epi16(_mm512_sub_epi16(pairs, _mm512_mullo_epi16(q, _mm512_set1_epi16(10))), 8));
-        q = _mm512_srli_epi16(_mm512_mullo_epi16(high, _mm512_set1_epi16(103)), 10);
-        __m512i high_digits =
-            _mm512_or_si512(q, _mm512_slli_epi16(_mm512_sub_epi16(high, _mm512_mullo_epi16(q, _mm512_set1_epi16(10))), 8));
-        unsigned negative = _cvtmask8_u32(_mm256_movepi32_mask(bits));
-        for (int half = 0; half < 2; ++half) {
-            __m512i raw = _mm512_permutex2var_epi8(digits, half ? next_slots : first_slots, high_digits);
-            // Where each field starts: its first digit that is not 0, or its
-            // units; the segments of the marks never borrow from one another,
-            // each holding a bit at least.
-            std::uint64_t significant =
-                (_cvtmask64_u64(_mm512_test_epi8_mask(raw, raw)) & field_lead_places) | field_units_places;
-            std::uint64_t less = significant - lane_starts;
-            std::uint64_t before = less & ~significant;
-            std::uint64_t sign = ((significant & ~less) >> 1) &
-                                 (_pdep_u64((negative >> (4 * half)) & 0xf, lane_starts) * 0xffff);
-            std::uint64_t padding = before & ~sign;
-            __m512i text = _mm512_mask_add_epi8(punctuation, field_digit_places, raw, _mm512_set1_epi8('0'));
-            text = _mm512_mask_mov_epi8(text, padding, _mm512_set1_epi8(' '));
-            text = _mm512_mask_mov_epi8(text, sign, _mm512_set1_epi8('-'));
-            std::uint64_t kept = ~padding | field_kept_places;
-            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, text));
-            out += _mm_popcnt_u64(kept);
-        }
-    }
-    return {out, done};
-}
-
 ROW_EXTREMES_LANES_TARGET echo_batch_keys echo_keys_in_lanes(const float *values, std::uint32_t *tenths,
                                                              std::uint32_t *keys, std::uint32_t *heads,
                                                              std::uint32_t *tails)
@@ -618,11 +529,6 @@ decimal_lanes_run walk_short_decimals_in_lanes(const char *q, const char *, floa
 decimal_lanes_run walk_decimals_in_lanes(const char *q, const char *, float *element, float *)
 {
     return {q, element};
-}
-
-echo_lanes_run put_echo_fields_in_lanes(char *out, const float *, std::size_t)
-{
-    return {out, 0};
 }
 
 echo_batch_keys echo_keys_in_lanes(const float *, std::uint32_t *, std::uint32_t *, std::uint32_t *, std::uint32_t *)

@@ -9,7 +9,7 @@
 // time: short decimals eight at a time, a wider twin of the block walk, and
 // the forms printf writes four at a time, a wider twin of the loop of
 // buffered decimals, whose branches on the form mispredict where forms come
-// mixed.
+// mixed; and what the echo looks its fields up by, sixteen values at a time.
 
 // Whether this machine and system run the lanes' instructions; false where
 // the program is built for no x86-64, whose builds have no lanes at all.
@@ -42,18 +42,6 @@ decimal_lanes_run walk_short_decimals_in_lanes(const char *q, const char *last, 
 // does not hold for, or that is too long for a lane, to be taken the plain
 // way. Only where decimal_lanes_available().
 decimal_lanes_run walk_decimals_in_lanes(const char *q, const char *end, float *element, float *row_end);
-
-struct echo_lanes_run {
-    char *out;
-    // The values written.
-    std::size_t done;
-};
-
-// The echo's fields, "%6.1f " each, of the values eight at a time while
-// all eight are finite and below 10^9 in magnitude, each as
-// format_fixed1_fields writes it; out needs 64 bytes of room beyond the
-// fields. Only where decimal_lanes_available().
-echo_lanes_run put_echo_fields_in_lanes(char *out, const float *values, std::size_t count);
 
 // What the echo makes of a batch of echo_batch values before any of their
 // fields is written, as its forms for every machine make it, sixteen values

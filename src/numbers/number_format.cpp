@@ -655,23 +655,10 @@ ROW_EXTREMES_ALWAYS_INLINE void ask_for_values_ahead(const float *values)
 // Made once: whether the lanes write the fields where they can.
 const bool echo_lanes = decimal_lanes_available();
 
-// A batch of small fields mixed with others, in the lanes, whose stores do
-// not choose a way for each field: the choice mispredicts where they come
-// mixed, as values of six significant digits (g6) have them. Batches of few
-// small ones take their two words each faster. What the lanes leave, the
-// values from 10^9 on and the last few of a row, each takes the general
-// way.
-ROW_EXTREMES_NEVER_INLINE char *put_mixed_fields_in_lanes(char *out, const float *values, const field_batch &made,
-                                                          std::size_t count)
-{
-    echo_lanes_run run = put_echo_fields_in_lanes(out, values, count);
-    out = run.out;
-    for (std::size_t k = run.done; k < count; ++k)
-        out = put_field(out, values[k], made.tenths[k], small_field_width);
-    return out;
-}
-
-// lanes: the batches that the lanes write best go there.
+// lanes: a whole batch's keys, heads and tails are made in the lanes of a
+// wide vector, and any batch not all small then writes two words a field,
+// with no choice between the ways of its fields, which mispredicts where
+// they come mixed, as values of six significant digits (g6) have them.
 template <bool vector_keys>
 ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::size_t count, int width, bool lanes)
 {
@@ -684,9 +671,10 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
         ask_for_values_ahead(batch_values);
         std::size_t k = 0;
         std::uint32_t smalls = 0;
-        // In the lanes, the heads and tails are made with the keys, for
-        // any batch that needs them: sixteen values at a time cost less
-        // than making them apart.
+        // Sixteen values at a time, the heads and tails with the keys, for
+        // any batch that needs them: g6's echo took 1.65 ns per element in
+        // two words a field, where it took 2.10 with the keys made by SSE2
+        // and eight fields at a time written in the lanes.
         bool indexed = lanes && in_batch == batch && width == small_field_width;
         bool others = false;
         if (indexed) {
@@ -713,8 +701,6 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
         if (smalls == in_batch && width == small_field_width) {
             out = in_batch == batch ? put_small_batch(out, keys, std::make_index_sequence<batch>())
                                     : put_small_fields(out, keys, in_batch);
-        } else if (vector_keys && lanes && width == small_field_width && smalls > mostly_small) {
-            out = put_mixed_fields_in_lanes(out, batch_values, made, in_batch);
         } else if (indexed) {
             out = put_indexed_fields(out, batch_values, made, in_batch, others);
         } else {
