@@ -24,10 +24,12 @@ static_assert(lanes_rules_hold(), "the lanes' separators and white space are the
 #define ROW_EXTREMES_LANES 1
 #if !defined(__clang__)
 // GCC 12 takes the undefined vector that the intrinsics' unmasked forms pass
-// to their masked builtins for a value that may be used uninitialized, under
-// the sanitizers (and at a link-time optimisation with -Wall, which this
-// does not reach and the build's link does not ask for); none is used.
+// to their masked builtins for a value that is, or may be, used
+// uninitialized, under the sanitizers (and at a link-time optimisation with
+// -Wall, which this does not reach and the build's link does not ask for);
+// none is used.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 #endif
