@@ -405,6 +405,36 @@ TEST(scan_short_decimals, the_chosen_walk_takes_what_the_plain_one_takes)
     }
 }
 
+// Where the machine has them, the lanes take a run of short decimals of any
+// one form whole but for its last window: a lane that refuses an answer the
+// short form takes hands it to the blocks, which read it the same, so only
+// this shows it.
+TEST(scan_short_decimals, the_lanes_take_runs_of_every_short_form_where_the_machine_has_them)
+{
+    if (!decimal_lanes_available())
+        GTEST_SKIP() << "this machine has no lanes";
+    const char *forms[] = {"7",      "-7",       "+7",      "1.5",     "-2.25",   "3.", ".5", "-.5",
+                           "+0.125", "-1234567", "1234567", "99999.9", "0.00001", "-0", "0.", "-999.999"};
+    for (const char *form : forms) {
+        for (const char *line_end : {"\n", "\r\n"}) {
+            std::string text;
+            for (int k = 0; k < 400; ++k)
+                text += std::string(form) + line_end;
+            const char *last = text.data() + text.size();
+            std::vector<float> row(400);
+            decimal_lanes_run run = walk_short_decimals_in_lanes(text.data(), last, row.data(), row.data() + row.size());
+            std::string shown = std::string("\"") + form + "\", " + (line_end[0] == '\r' ? "\\r\\n" : "\\n");
+            // All but those of the last 64 bytes, and of the last window
+            // whose eight lanes the row cannot fill.
+            std::size_t answer_bytes = std::strlen(form) + std::strlen(line_end);
+            std::ptrdiff_t left = static_cast<std::ptrdiff_t>(64 / answer_bytes + 8);
+            EXPECT_GE(run.element - row.data(), 400 - left) << shown;
+            for (std::ptrdiff_t k = 0; k < run.element - row.data(); ++k)
+                EXPECT_EQ(bits_of(row[k]), bits_of(std::strtof(form, nullptr))) << shown << ", " << k;
+        }
+    }
+}
+
 // The buffered decimals of a row, as fill_row takes them: the lanes first,
 // where this machine has them, then the loop of answers one by one from
 // wherever the lanes stopped, up to the first answer neither takes.

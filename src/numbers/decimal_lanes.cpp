@@ -27,11 +27,16 @@ static_assert(lanes_rules_hold(), "the lanes' separators and white space are the
 // to their masked builtins for a value that is, or may be, used
 // uninitialized, under the sanitizers (and at a link-time optimisation with
 // -Wall, which this does not reach and the build's link does not ask for);
-// none is used.
+// none is used. GCC reports it at the intrinsics' own lines, so it is
+// silenced for their header alone, and this file's code is still checked.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 #if defined(ROW_EXTREMES_LANES)
@@ -85,9 +90,9 @@ constexpr std::uint64_t guards_of_lanes = in_every_lane<width>(std::uint64_t{1} 
 
 // The lowest of each lane's marks, or its guard where none lies below it:
 // with the guards, every lane's marks hold a bit, and the subtraction
-// borrows from no lane into the next. The marks are held to their lanes by
-// vector instructions that cost more, and compete with the rest of the
-// window's work for the vector unit, where these take the integer unit.
+// borrows from no lane into the next. Found so with the integer unit, not
+// by counts in the vector, whose instructions cost more and take the vector
+// unit from the rest of the window's work.
 template <int width>
 inline std::uint64_t lowest_in_lanes(std::uint64_t marks)
 {

@@ -11,8 +11,9 @@
 // The values of a batch, whose keys are made before any field is written.
 constexpr std::size_t echo_batch = 64;
 
-// A value below 1000 has a small field, one word of the tail table by its
-// key: its tenths, 10^4 more where it is negative.
+// A value whose tenths lie below 10^4, below 999.95 in magnitude, has a
+// small field, one word of the tail table by its key: its tenths, 10^4 more
+// where it is negative.
 constexpr std::uint32_t small_field_tenths = 10000;
 // Where the negative fields start among the small ones, and the key of a
 // value that has none: a power of two above every key.

@@ -652,7 +652,8 @@ ROW_EXTREMES_ALWAYS_INLINE void ask_for_values_ahead(const float *values)
         __builtin_prefetch(reinterpret_cast<const void *>(at + k * line));
 }
 
-// Made once: whether the lanes write the fields where they can.
+// Made once: whether the lanes make the keys, heads and tails of whole
+// batches.
 const bool echo_lanes = decimal_lanes_available();
 
 // lanes: a whole batch's keys, heads and tails are made in the lanes of a
@@ -672,9 +673,9 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
         std::size_t k = 0;
         std::uint32_t smalls = 0;
         // Sixteen values at a time, the heads and tails with the keys, for
-        // any batch that needs them: g6's echo took 1.65 ns per element in
-        // two words a field, where it took 2.10 with the keys made by SSE2
-        // and eight fields at a time written in the lanes.
+        // every whole batch of the echo's width: g6's echo took 1.71 ns per
+        // element in two words a field, where it took 2.17 with the keys
+        // made by SSE2 and eight fields at a time written in the lanes.
         bool indexed = lanes && in_batch == batch && width == small_field_width;
         bool others = false;
         if (indexed) {
