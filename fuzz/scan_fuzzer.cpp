@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const char *text = reinterpret_cast<const char *>(data + 1);
         std::vector<float> row(4000);
         decimal_run run = scan_short_decimals(text + whole[0].end, text + size - 1, row.data(),
-                                                    row.data() + row.size(), form);
+                                              row.data() + row.size(), form);
         std::size_t taken = static_cast<std::size_t>(run.element - row.data());
         if (!reads_as_answers(run, row, whole, text, false)) {
             std::fprintf(stderr, "the run of short decimals took %zu answers, unlike the scan one by one\n", taken);

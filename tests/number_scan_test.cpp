@@ -355,6 +355,27 @@ void expect_same_runs(const decimal_run &a, const float *chosen, const decimal_r
         EXPECT_EQ(bits_of(chosen[k]), bits_of(plain[k])) << shown << ", " << k;
 }
 
+// Answers that every byte value makes odd: between two digits, and after
+// an answer.
+void add_every_byte(std::vector<std::string> &odd, const std::string &answer)
+{
+    for (int c = 0; c < 256; ++c) {
+        odd.push_back(std::string("12") + static_cast<char>(c) + "4");
+        odd.push_back(answer + static_cast<char>(c));
+    }
+}
+
+// Of the 60 answers of a text, the places of the first and the last ones:
+// the first windows' lanes, and the last bytes.
+std::vector<int> first_and_last_places(int first, int last_from)
+{
+    std::vector<int> places;
+    for (int at = 0; at < 60; ++at)
+        if (at < first || at >= last_from)
+            places.push_back(at);
+    return places;
+}
+
 // The walk chosen for this machine, which may take answers eight at a time
 // in the lanes of a wide vector, takes what the plain walk takes, the same
 // floats to the same byte: with an answer that is nearly short, or any byte
@@ -368,17 +389,11 @@ TEST(scan_short_decimals, the_chosen_walk_takes_what_the_plain_one_takes)
                                     // Another answer with a short one right after it.
                                     "1e5-2", "0.-5", "1e5+7.5", "-1.5e-3.25"};
     // Any byte between two digits, and after a short one.
-    for (int c = 0; c < 256; ++c) {
-        odd.push_back(std::string("12") + static_cast<char>(c) + "4");
-        odd.push_back(std::string("-3.5") + static_cast<char>(c));
-    }
+    add_every_byte(odd, "-3.5");
     const char *short_ones[] = {"1.5", "-2.25", "7", "+0.125", "-1234567", "99999.9", ".5", "3."};
     // At each lane of the first windows, and in the text's last bytes,
     // where the walk hands over to the loop after it.
-    std::vector<int> places;
-    for (int at = 0; at < 60; ++at)
-        if (at < 12 || at >= 40)
-            places.push_back(at);
+    std::vector<int> places = first_and_last_places(12, 40);
     for (const std::string &answer : odd) {
         for (int at : places) {
             for (int lead : {0, 1, 5, 9, 31, 63}) {
@@ -469,17 +484,11 @@ TEST(scan_decimals_in_lanes, the_lanes_take_what_the_loop_takes)
         // exact; floats beyond the normal ones; zeros.
         "9.60957e+07", "96095700", "728698.40625", "-7.2869840625e+05", "16777217", "1.4e-45", "3.4e+38",
         "1e-38", "0e+99", "-0", "0.00000000000", "99999999999e+99"};
-    for (int c = 0; c < 256; ++c) {
-        odd.push_back(std::string("12") + static_cast<char>(c) + "4");
-        odd.push_back(std::string("-3.5e+0") + static_cast<char>(c));
-    }
+    add_every_byte(odd, "-3.5e+0");
     const char *mixed[] = {"-72.7186", "-9.57952e-07", "822.716",   "0.000214952", "-0.000214952", "457677",
                            "9.22864e+07", "1e+06",     "-4.7645E+07", ".5",        "3.",           "+1.5e-03",
                            "0",          "-203259",  "-1.23456e-06", "5e+10"};
-    std::vector<int> places;
-    for (int at = 0; at < 60; ++at)
-        if (at < 10 || at >= 48)
-            places.push_back(at);
+    std::vector<int> places = first_and_last_places(10, 48);
     for (const std::string &answer : odd) {
         for (int at : places) {
             for (int lead : {0, 1, 13, 63}) {

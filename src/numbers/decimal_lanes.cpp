@@ -100,6 +100,13 @@ inline std::uint64_t lowest_in_lanes(std::uint64_t marks)
     return guarded & ~(guarded - starts_of_lanes<width>);
 }
 
+// The bytes of the first count lanes.
+template <int width>
+ROW_EXTREMES_LANES_TARGET inline std::uint64_t bytes_of_lanes(unsigned count)
+{
+    return _bzhi_u64(~std::uint64_t{0}, width * count);
+}
+
 // Of each lane, its places from its start to its lowest mark as found by
 // lowest_in_lanes, and none in a lane where that is only the guard.
 template <int width>
@@ -195,7 +202,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         __m512i from = _mm512_add_epi8(end_places, before_end);
         // Bytes before the answer's start, of no lane's answer or of the one
         // before, are 0; the lanes unused are all 0.
-        __mmask64 used_bytes = _cvtu64_mask64(_bzhi_u64(~std::uint64_t{0}, lane_bytes * count));
+        __mmask64 used_bytes = _cvtu64_mask64(bytes_of_lanes<lane_bytes>(count));
         __mmask64 in_answer = _mm512_mask_cmpge_epi8_mask(used_bytes, from, start_places);
         __m512i text = _mm512_maskz_permutexvar_epi8(in_answer, from, bytes);
         __mmask64 first = _mm512_mask_cmpeq_epi8_mask(in_answer, from, start_places);
@@ -291,7 +298,7 @@ constexpr int last_mantissa_place = 11;
 
 // A bit past the mantissa and the exponent's digits, at 15 of each lane.
 constexpr std::uint64_t lane_guards = guards_of_lanes<decimal_lane_bytes>;
-static_assert(lane_guards == in_every_lane(1u << 15), "the guards lie past the mantissa");
+static_assert(decimal_lane_bytes - 1 > last_mantissa_place, "the guards lie past the mantissa");
 
 } // namespace
 
@@ -332,8 +339,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         std::ptrdiff_t left = row_end - element;
         unsigned count = whole < decimal_lanes ? whole : decimal_lanes;
         count = static_cast<std::ptrdiff_t>(count) < left ? count : static_cast<unsigned>(left);
-        std::uint64_t used_bytes = count == decimal_lanes ? ~std::uint64_t{0}
-                                                         : (std::uint64_t{1} << (decimal_lane_bytes * count)) - 1;
+        std::uint64_t used_bytes = bytes_of_lanes<decimal_lane_bytes>(count);
         // The answers with a letter four bytes before their end, one bit
         // each in turn, are taken with printf's exponent; the others are
         // placed four bytes further in, and "e+00" written after them.
