@@ -233,16 +233,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         first_form = false;
     }
     // The buffered decimals after the dimension, taken by the lanes where
-    // this machine has them and then one by one, as the dialogue takes a
-    // row, read as the answers one by one too.
+    // this machine has them and then by the loop of buffered decimals, as
+    // the dialogue takes a row, read as the answers one by one.
     if (whole[0].status == scan_status::ok) {
         const char *text = reinterpret_cast<const char *>(data + 1);
         const char *end = text + size - 1;
         std::vector<float> row(4000);
         float *const row_end = row.data() + row.size();
         decimal_run run = scan_decimals_in_lanes(text + whole[0].end, end, row.data(), row_end);
-        while (run.element < row_end && scan_buffered_decimal(run.p, end, *run.element))
-            ++run.element;
+        run = scan_buffered_decimals(run.p, end, run.element, row_end);
         std::size_t taken = static_cast<std::size_t>(run.element - row.data());
         // The loop passes the white space before an answer it then leaves.
         if (!reads_as_answers(run, row, whole, text, true)) {

@@ -451,14 +451,51 @@ TEST(scan_short_decimals, the_lanes_take_runs_of_every_short_form_where_the_mach
 }
 
 // The buffered decimals of a row, as fill_row takes them: the lanes first,
-// where this machine has them, then the loop of answers one by one from
+// where this machine has them, then the loop of buffered decimals from
 // wherever the lanes stopped, up to the first answer neither takes.
 decimal_run scan_row_of_decimals(const char *p, const char *end, float *element, float *row_end, walk_form form)
 {
     decimal_run run = scan_decimals_in_lanes(p, end, element, row_end, form);
-    while (run.element < row_end && scan_buffered_decimal(run.p, end, *run.element))
-        ++run.element;
-    return run;
+    return scan_buffered_decimals(run.p, end, run.element, row_end);
+}
+
+// The loop of buffered decimals, which counts on both steps' room while one
+// bound holds, takes what scan_buffered_decimal takes one answer at a time,
+// the same floats to the same byte: long answers and short, one byte of
+// white space or more, an answer neither takes, a row that ends amid them,
+// and the text's end at each place near the last answers, where the bound
+// stops holding, in the middle of white space too.
+TEST(scan_buffered_decimals, the_loop_takes_what_the_answers_one_by_one_take)
+{
+    const char *answers[] = {"822.7160958223535", "-2.982037724341608964e+02", "7", "-58.49573501953523",
+                             "1.5e-03", "-0.5", "12345678901234567.25e-3", "3.4028236e+38"};
+    // The last, longer than the bound's room, as of a row's trailing spaces.
+    const std::string spaces[] = {"\n", " ", "\r\n", " \t ", std::string(40, ' ')};
+    for (const char *refused : {"", "inf", "123456789012345678901234567890", "1e400"}) {
+        for (int space = 0; space < 5; ++space) {
+            std::string text;
+            for (int k = 0; k < 12; ++k) {
+                text += k == 9 && *refused ? refused : answers[k % 8];
+                text += spaces[space];
+            }
+            for (std::size_t cut = text.size() - 120; cut <= text.size(); ++cut) {
+                const char *end = text.data() + cut;
+                for (std::size_t size : {20, 5}) {
+                    std::vector<float> loop(size), single(size);
+                    decimal_run a = scan_buffered_decimals(text.data(), end, loop.data(), loop.data() + size);
+                    decimal_run b{text.data(), single.data()};
+                    while (b.element < single.data() + size && scan_buffered_decimal(b.p, end, *b.element))
+                        ++b.element;
+                    std::string shown = std::string("\"") + refused + "\" among them, space " +
+                                        std::to_string(space) + ", cut at " + std::to_string(cut) + " of " +
+                                        std::to_string(text.size()) + ", a row of " + std::to_string(size);
+                    expect_same_runs(a, loop.data(), b, single.data(), shown);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                }
+            }
+        }
+    }
 }
 
 // The lanes take, four at a time, what the loop one by one takes from the

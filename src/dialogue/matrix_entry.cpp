@@ -323,10 +323,9 @@ std::string fill_row(text_streams &io, const dialogue_mode &mode, float *row, st
         float *const row_end = row + n;
         decimal_run run = scan_short_decimals(p, end, element, row_end);
         run = scan_decimals_in_lanes(run.p, end, run.element, row_end);
+        run = scan_buffered_decimals(run.p, end, run.element, row_end);
         p = run.p;
         element = run.element;
-        while (element < row_end && scan_buffered_decimal(p, end, *element))
-            ++element;
         j = static_cast<std::int32_t>(element - row);
         in.consume_to(p);
         // Typed answers are pointless once the prompts cannot be shown.

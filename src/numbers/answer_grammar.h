@@ -485,6 +485,12 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p
 template <bool by_vectors>
 constexpr std::ptrdiff_t mantissa_step_room = by_vectors ? 17 : 9;
 
+// The readable bytes both steps take at the answer: the second starts at
+// most a sign and sixteen bytes in, where the first left a fraction running.
+template <bool by_vectors>
+constexpr std::ptrdiff_t answer_steps_room = by_vectors ? mantissa_step_room<true> + fraction_rest_step_room
+                                                        : mantissa_step_room<false>;
+
 template <bool by_vectors>
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_step(const char *&p, answer_parts &parts, int &count,
                                                              int &fraction)
@@ -593,6 +599,14 @@ answer_parts recognise_other_answer(const char *p, const char *end, bool final, 
 
 } // namespace grammar_steps
 
+// What a caller of recognise_answer knows to be readable from the answer's
+// start: nothing, the first step's room, or both steps' room.
+enum class known_room {
+    none,
+    first_step,
+    both_steps,
+};
+
 // The one place that says what an element's answer is, in the text from p,
 // which is past the white space before it, to end, with p < end: an
 // optional sign, then digits with at most one point and an optional
@@ -608,10 +622,10 @@ answer_parts recognise_other_answer(const char *p, const char *end, bool final, 
 // decimals alone and leaves the rest to a full look. by_vectors: the first
 // step takes sixteen bytes in a vector, where SSE2 is, and a fraction that
 // runs on past them a second; the word form is kept to test it against.
-// in_room: the caller knows that the first step's room lies before end.
+// room: what the caller knows to lie before end, so that no step looks.
 template <bool by_words, bool decimals_only = false, bool by_vectors = by_words && grammar_steps::vector_steps>
 ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const char *end, bool final,
-                                                         bool in_room = false)
+                                                         known_room room = known_room::none)
 {
     using namespace grammar_steps;
     answer_parts parts;
@@ -626,14 +640,15 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
     // The sign, and what the first word or vector after it holds of the
     // mantissa: the whole of the common answer.
     constexpr bool vectors = by_vectors && vector_steps;
-    word_mantissa in_word = by_words && (in_room || end - q >= mantissa_step_room<vectors>)
+    word_mantissa in_word = by_words && (room != known_room::none || end - q >= mantissa_step_room<vectors>)
                                 ? parse_mantissa_step<vectors>(q, parts, count, fraction)
                                 : word_mantissa::none;
     if (is_whole_answer(in_word)) {
         parts.fraction = fraction;
         return finish_parts(parts, answer_form::decimal, q);
     }
-    if (vectors && in_word == word_mantissa::fraction_runs_on && end - q >= fraction_rest_step_room) {
+    if (vectors && in_word == word_mantissa::fraction_runs_on &&
+        (room == known_room::both_steps || end - q >= fraction_rest_step_room)) {
         // fraction counts the digits before the point.
         int before = fraction;
         word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count);

@@ -60,15 +60,21 @@ float_answer scan_float_in_full(text_input &in);
 constexpr std::ptrdiff_t buffered_decimal_room =
     std::max<std::ptrdiff_t>(1 + grammar_steps::mantissa_step_room<grammar_steps::vector_steps>, 16);
 
-// Most answers are decimals lying whole in the buffer: they are read and
-// converted here, without a copy; anything else is left untouched for the
-// full scan. p moves past the white space before the answer, and past the
+namespace scan_steps {
+
+// What the recogniser's steps take from the answer's start, of the room a
+// caller knows.
+template <known_room room>
+constexpr std::ptrdiff_t steps_room = room == known_room::both_steps
+                                          ? grammar_steps::answer_steps_room<grammar_steps::vector_steps>
+                                          : grammar_steps::mantissa_step_room<grammar_steps::vector_steps>;
+
+// The answer at p, or after the white space at p, where one space and the
+// steps' room lie before end; p moves past the white space, and past the
 // answer when it is taken.
-ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char *end, float &value)
+template <known_room room>
+ROW_EXTREMES_ALWAYS_INLINE bool buffered_decimal_in_room(const char *&p, const char *end, float &value)
 {
-    constexpr std::ptrdiff_t step_room = grammar_steps::mantissa_step_room<grammar_steps::vector_steps>;
-    if (end - p < buffered_decimal_room)
-        return false;
     // The usual case, one byte of white space and then the answer, is
     // taken by a branch on those two bytes, which goes the same way answer
     // after answer and so is predicted, not by adding a test's result to p:
@@ -80,15 +86,28 @@ ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char
             if (++p == end)
                 return false;
         while (is_space(static_cast<unsigned char>(*p)));
-        if (end - p < step_room)
+        if (end - p < steps_room<room>)
             return false;
     }
-    // Either way the step's room is known to lie before end.
-    answer_parts parts = recognise_answer<true, true>(p, end, false, true);
+    // Either way the steps' room is known to lie before end.
+    answer_parts parts = recognise_answer<true, true>(p, end, false, room);
     if (parts.form != answer_form::decimal || parts.truncated || !decimal_to_float(parts, value))
         return false;
     p = parts.end;
     return true;
+}
+
+} // namespace scan_steps
+
+// Most answers are decimals lying whole in the buffer: they are read and
+// converted here, without a copy; anything else is left untouched for the
+// full scan. p moves past the white space before the answer, and past the
+// answer when it is taken.
+ROW_EXTREMES_ALWAYS_INLINE bool scan_buffered_decimal(const char *&p, const char *end, float &value)
+{
+    if (end - p < buffered_decimal_room)
+        return false;
+    return scan_steps::buffered_decimal_in_room<known_room::first_step>(p, end, value);
 }
 
 // What a run of answers took from the buffer, one to an element: returned,
@@ -128,6 +147,33 @@ decimal_run scan_short_decimals(const char *p, const char *end, float *element, 
 // takes nothing.
 decimal_run scan_decimals_in_lanes(const char *p, const char *end, float *element, float *row_end,
                                    walk_form form = walk_form::chosen);
+
+// The loop of buffered decimals: from p, one to an element, each as
+// scan_buffered_decimal takes it, up to row_end or an answer it does not
+// take. Inline in its caller, whose registers it keeps. While both steps'
+// room lies before end, one bound says so for either step, in place of a
+// difference made for each at each answer; the last answers, short of it,
+// go the usual way.
+ROW_EXTREMES_ALWAYS_INLINE decimal_run scan_buffered_decimals(const char *p, const char *end, float *element,
+                                                             float *row_end)
+{
+    constexpr known_room both = known_room::both_steps;
+    constexpr std::ptrdiff_t room = std::max<std::ptrdiff_t>(1 + scan_steps::steps_room<both>, buffered_decimal_room);
+    if (end - p >= room) {
+        const char *const last = end - room;
+        for (; element < row_end && p <= last; ++element)
+            if (!scan_steps::buffered_decimal_in_room<both>(p, end, *element)) {
+                // Refused, not short of room after more white space: the
+                // usual way would refuse it too.
+                if (end - p >= scan_steps::steps_room<both>)
+                    return {p, element};
+                break;
+            }
+    }
+    while (element < row_end && scan_buffered_decimal(p, end, *element))
+        ++element;
+    return {p, element};
+}
 
 // One answer: from the buffer as it stands where it can be, else by the
 // full scan, which may read. An element is read the same way, the first
