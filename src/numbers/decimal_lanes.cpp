@@ -6,13 +6,30 @@
 #include "numbers/decimal_to_float.h"
 #include "numbers/echo_keys.h"
 
+// White space in one look-up and one compare: the table, by a byte's low
+// six bits, holds that byte where it is white space, and a byte no byte
+// with those bits is elsewhere (0xff, or 0 where the bits are all set).
+struct space_lookup {
+    unsigned char bytes[64];
+};
+
+constexpr space_lookup make_space_lookup()
+{
+    space_lookup lookup{};
+    for (unsigned c = 0; c < 64; ++c)
+        lookup.bytes[c] = static_cast<unsigned char>(spaces.space[c] ? c : c == 63 ? 0 : 0xff);
+    return lookup;
+}
+
+constexpr space_lookup lanes_spaces = make_space_lookup();
+
 // The lanes mark separators and white space by the grammar's rules, written
-// here as the vector compares them: held to those rules, byte by byte.
+// here as the vector finds them: held to those rules, byte by byte.
 constexpr bool lanes_rules_hold()
 {
     for (unsigned c = 0; c < 256; ++c) {
         bool separator = static_cast<signed char>(c) <= 0x20;
-        bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        bool space = lanes_spaces.bytes[c & 63] == c;
         if (separator != is_separator(static_cast<unsigned char>(c)) || space != spaces.space[c])
             return false;
     }
@@ -136,13 +153,18 @@ struct window_marks {
     std::uint64_t starts;
 };
 
-ROW_EXTREMES_LANES_TARGET inline window_marks mark_window(__m512i bytes)
+// The look-up table of white space, for mark_window.
+ROW_EXTREMES_LANES_TARGET inline __m512i space_lookup_bytes()
+{
+    return _mm512_loadu_si512(lanes_spaces.bytes);
+}
+
+ROW_EXTREMES_LANES_TARGET inline window_marks mark_window(__m512i bytes, __m512i space_bytes)
 {
     window_marks marks;
     marks.separators = _cvtmask64_u64(_mm512_cmple_epi8_mask(bytes, _mm512_set1_epi8(0x20)));
-    marks.spaces = _cvtmask64_u64(
-        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
-        _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('\t')), _mm512_set1_epi8('\r' - '\t')));
+    // A permute of bytes and a compare: two compares cost more.
+    marks.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(bytes, space_bytes), bytes));
     marks.ends = marks.separators & ~marks.separators << 1;
     marks.starts = ~marks.separators & (marks.separators << 1 | 1);
     return marks;
@@ -175,6 +197,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
                                                                                float *element, float *row_end)
 {
     const __m512i places = window_places();
+    const __m512i space_bytes = space_lookup_bytes();
     // Each byte of lane k takes byte k: the kth answer's places to its lane.
     const __m512i lane_of_byte = _mm512_set_epi8(7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 5,
                                                  5, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2,
@@ -191,7 +214,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
     const char *const last_window = last - (window_bytes - 1);
     while (q <= last_window && row_end - element >= lanes) {
         __m512i bytes = _mm512_loadu_si512(q);
-        window_marks marks = mark_window(bytes);
+        window_marks marks = mark_window(bytes, space_bytes);
         unsigned whole = static_cast<unsigned>(_mm_popcnt_u64(marks.ends));
         if (whole == 0)
             break;
@@ -306,6 +329,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
                                                                    float *row_end)
 {
     const __m512i places = window_places();
+    const __m512i space_bytes = space_lookup_bytes();
     const __mmask16 every_lane = 0xffff;
     // The place of each byte in its lane. (The broadcasts are masked, with
     // every lane set: the unmasked form passes the builtin an undefined
@@ -329,7 +353,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
     static_assert(exact_float_power == 10, "the float powers are 10^0 to 10^10");
     while (end - q >= window_bytes && element < row_end) {
         __m512i bytes = _mm512_loadu_si512(q);
-        window_marks marks = mark_window(bytes);
+        window_marks marks = mark_window(bytes, space_bytes);
         unsigned whole = static_cast<unsigned>(_mm_popcnt_u64(marks.ends));
         // A first answer too long for a lane ends the walk before any of
         // the window's steps: where such answers are the usual ones, the
