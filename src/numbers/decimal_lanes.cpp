@@ -284,8 +284,12 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         // first byte.
         __mmask8 negative = static_cast<__mmask8>(_pext_u64(_cvtmask64_u64(minus), first_bytes));
         power = _mm256_mask_xor_ps(power, negative, power, _mm256_set1_ps(-0.0f));
-        __mmask8 stored = static_cast<__mmask8>((1u << taken) - 1);
-        _mm256_mask_storeu_ps(element, stored, _mm256_div_ps(exact, power));
+        // All eight lanes, those past the taken ones too: the loop runs
+        // while eight elements are left, so they lie in the row, and the
+        // answers after them write them again. A masked store costs more
+        // on this machine than the rest of a window's steps can hide: the
+        // entry of integers took 2.56 ns per element where it took 2.76.
+        _mm256_storeu_ps(element, _mm256_div_ps(exact, power));
         element += taken;
         q += end_at;
         if (taken < count)
