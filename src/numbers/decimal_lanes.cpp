@@ -288,7 +288,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         // while eight elements are left, so they lie in the row, and the
         // answers after them write them again. A masked store costs more
         // on this machine than the rest of a window's steps can hide: the
-        // entry of integers took 2.56 ns per element where it took 2.76.
+        // entry of integers took about 6% more time with it.
         _mm256_storeu_ps(element, _mm256_div_ps(exact, power));
         element += taken;
         q += end_at;
