@@ -6,6 +6,8 @@
 #include "numbers/decimal_to_float.h"
 #include "numbers/echo_keys.h"
 
+namespace {
+
 // White space in one look-up and one compare: the table, by a byte's low
 // six bits, holds that byte where it is white space, and a byte no byte
 // with those bits is elsewhere (0xff, or 0 where the bits are all set).
@@ -22,6 +24,8 @@ constexpr space_lookup make_space_lookup()
 }
 
 constexpr space_lookup lanes_spaces = make_space_lookup();
+
+} // namespace
 
 // The lanes mark separators and white space by the grammar's rules, written
 // here as the vector finds them: held to those rules, byte by byte.
