@@ -520,7 +520,10 @@ TEST(scan_decimals_in_lanes, the_lanes_take_what_the_loop_takes)
         // neither, and of floats whose product with a power of ten is not
         // exact; floats beyond the normal ones; zeros.
         "9.60957e+07", "96095700", "728698.40625", "-7.2869840625e+05", "16777217", "1.4e-45", "3.4e+38",
-        "1e-38", "0e+99", "-0", "0.00000000000", "99999999999e+99"};
+        "1e-38", "0e+99", "-0", "0.00000000000", "99999999999e+99",
+        // The powers of ten the lanes hold, from 10^-24 to 10^7, at their
+        // ends and past them, and far past them.
+        "1e-24", "-1.5e-24", "9.9999999e+14", "1e+08", "1.5e-30", "-2.5e+15"};
     add_every_byte(odd, "-3.5e+0");
     const char *mixed[] = {"-72.7186", "-9.57952e-07", "822.716",   "0.000214952", "-0.000214952", "457677",
                            "9.22864e+07", "1e+06",     "-4.7645E+07", ".5",        "3.",           "+1.5e-03",

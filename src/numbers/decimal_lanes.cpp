@@ -145,6 +145,46 @@ ROW_EXTREMES_LANES_TARGET inline __m512i window_places()
                            17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
 }
 
+// A constant kept in a register for a whole walk. GCC makes a broadcast
+// constant again at each of its uses in a loop, from a general register,
+// two instructions each time: a window of the walk of printf's forms took
+// some twenty such. Hidden behind an empty asm, it is made once.
+template <class vector>
+ROW_EXTREMES_LANES_TARGET inline vector in_register(vector v)
+{
+    __asm__("" : "+v"(v));
+    return v;
+}
+
+// The bytes the walks compare with, each in every byte, made once a walk.
+struct window_bytes_to_find {
+    // The look-up table of white space, for mark_window.
+    __m512i spaces;
+    // The greatest separator, as a signed byte.
+    __m512i separator;
+    __m512i zero;
+    __m512i nine;
+    __m512i point;
+    __m512i minus;
+    __m512i plus;
+    // The bit of ASCII's lower case, and the letter of an exponent.
+    __m512i lower_case;
+    __m512i e;
+};
+
+ROW_EXTREMES_LANES_TARGET inline window_bytes_to_find bytes_to_find()
+{
+    return {in_register(_mm512_loadu_si512(lanes_spaces.bytes)),
+            in_register(_mm512_set1_epi8(0x20)),
+            in_register(_mm512_set1_epi8('0')),
+            in_register(_mm512_set1_epi8(9)),
+            in_register(_mm512_set1_epi8('.')),
+            in_register(_mm512_set1_epi8('-')),
+            in_register(_mm512_set1_epi8('+')),
+            in_register(_mm512_set1_epi8(0x20)),
+            in_register(_mm512_set1_epi8('e'))};
+}
+
 // The marks of a window, a bit a byte: its separators, as the block walk
 // marks them (bytes that read as a signed byte at most 0x20), and the
 // white space among them; where answers end, at a separator after one of
@@ -157,18 +197,12 @@ struct window_marks {
     std::uint64_t starts;
 };
 
-// The look-up table of white space, for mark_window.
-ROW_EXTREMES_LANES_TARGET inline __m512i space_lookup_bytes()
-{
-    return _mm512_loadu_si512(lanes_spaces.bytes);
-}
-
-ROW_EXTREMES_LANES_TARGET inline window_marks mark_window(__m512i bytes, __m512i space_bytes)
+ROW_EXTREMES_LANES_TARGET inline window_marks mark_window(__m512i bytes, const window_bytes_to_find &find)
 {
     window_marks marks;
-    marks.separators = _cvtmask64_u64(_mm512_cmple_epi8_mask(bytes, _mm512_set1_epi8(0x20)));
+    marks.separators = _cvtmask64_u64(_mm512_cmple_epi8_mask(bytes, find.separator));
     // A permute of bytes and a compare: two compares cost more.
-    marks.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(bytes, space_bytes), bytes));
+    marks.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(bytes, find.spaces), bytes));
     marks.ends = marks.separators & ~marks.separators << 1;
     marks.starts = ~marks.separators & (marks.separators << 1 | 1);
     return marks;
@@ -201,7 +235,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
                                                                                float *element, float *row_end)
 {
     const __m512i places = window_places();
-    const __m512i space_bytes = space_lookup_bytes();
+    const window_bytes_to_find find = bytes_to_find();
     // Each byte of lane k takes byte k: the kth answer's places to its lane.
     const __m512i lane_of_byte = _mm512_set_epi8(7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 5,
                                                  5, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2,
@@ -218,7 +252,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
     const char *const last_window = last - (window_bytes - 1);
     while (q <= last_window && row_end - element >= lanes) {
         __m512i bytes = _mm512_loadu_si512(q);
-        window_marks marks = mark_window(bytes, space_bytes);
+        window_marks marks = mark_window(bytes, find);
         unsigned whole = static_cast<unsigned>(_mm_popcnt_u64(marks.ends));
         if (whole == 0)
             break;
@@ -233,11 +267,10 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         __mmask64 in_answer = _mm512_mask_cmpge_epi8_mask(used_bytes, from, start_places);
         __m512i text = _mm512_maskz_permutexvar_epi8(in_answer, from, bytes);
         __mmask64 first = _mm512_mask_cmpeq_epi8_mask(in_answer, from, start_places);
-        __mmask64 digits = _mm512_mask_cmple_epu8_mask(in_answer, _mm512_sub_epi8(text, _mm512_set1_epi8('0')),
-                                                       _mm512_set1_epi8(9));
-        __mmask64 points = _mm512_mask_cmpeq_epi8_mask(in_answer, text, _mm512_set1_epi8('.'));
-        __mmask64 minus = _mm512_mask_cmpeq_epi8_mask(first, text, _mm512_set1_epi8('-'));
-        __mmask64 sign = minus | _mm512_mask_cmpeq_epi8_mask(first, text, _mm512_set1_epi8('+'));
+        __mmask64 digits = _mm512_mask_cmple_epu8_mask(in_answer, _mm512_sub_epi8(text, find.zero), find.nine);
+        __mmask64 points = _mm512_mask_cmpeq_epi8_mask(in_answer, text, find.point);
+        __mmask64 minus = _mm512_mask_cmpeq_epi8_mask(first, text, find.minus);
+        __mmask64 sign = minus | _mm512_mask_cmpeq_epi8_mask(first, text, find.plus);
         // What the short form takes: a sign at most, then at most seven
         // bytes of digits and one point, one digit at least; an answer too
         // long for its lane fills the lane's first byte with other than its
@@ -270,7 +303,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         }
         // The digits, right-aligned in each lane, those before the point
         // moved up over it: a number of eight digits, byte j weighing 10^(7-j).
-        __m512i values = _mm512_maskz_sub_epi8(digits, text, _mm512_set1_epi8('0'));
+        __m512i values = _mm512_maskz_sub_epi8(digits, text, find.zero);
         __mmask64 moved = _cvtu64_mask64(up_to_lowest<lane_bytes>(lowest_point, point_marks));
         values = _mm512_mask_blend_epi8(moved, values, _mm512_slli_epi64(values, 8));
         __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010a));
@@ -327,6 +360,15 @@ constexpr std::uint64_t exponent_places = in_every_lane(0xf000u);
 constexpr std::uint64_t lane_starts = starts_of_lanes<decimal_lane_bytes>;
 constexpr int last_mantissa_place = 11;
 
+// The powers of ten held in the walk's registers, 10^-24 to 10^7: the
+// scales of what printf writes with six to eight significant digits, for
+// values from 10^-16 to 10^12. Four registers of eight, each pair taken by
+// one permute.
+constexpr int least_held_power = -24;
+constexpr int held_powers = 32;
+static_assert(least_held_power >= least_normal_scale && least_held_power + held_powers - 1 <= greatest_normal_scale,
+              "the powers held are normal scales");
+
 // A bit past the mantissa and the exponent's digits, at 15 of each lane.
 constexpr std::uint64_t lane_guards = guards_of_lanes<decimal_lane_bytes>;
 static_assert(decimal_lane_bytes - 1 > last_mantissa_place, "the guards lie past the mantissa");
@@ -337,7 +379,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
                                                                    float *row_end)
 {
     const __m512i places = window_places();
-    const __m512i space_bytes = space_lookup_bytes();
+    const window_bytes_to_find find = bytes_to_find();
     const __mmask16 every_lane = 0xffff;
     // The place of each byte in its lane. (The broadcasts are masked, with
     // every lane set: the unmasked form passes the builtin an undefined
@@ -359,9 +401,30 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
     const __m512 float_powers = _mm512_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f, 1e0f,
                                                1e0f, 1e0f, 1e0f, 1e0f);
     static_assert(exact_float_power == 10, "the float powers are 10^0 to 10^10");
+    // The powers the answers of printf's forms usually need, in registers:
+    // two permutes of them cost less than a gather from the table, which
+    // only a window with another power takes.
+    __m512d held_power[4];
+    for (int k = 0; k < 4; ++k)
+        held_power[k] =
+            in_register(_mm512_loadu_pd(double_powers_of_ten + (least_held_power - least_power_of_ten) + 8 * k));
+    const __m128i least_held = in_register(_mm_set1_epi32(least_held_power));
+    const __m128i powers_held = in_register(_mm_set1_epi32(held_powers));
+    const __m512i upper_held = in_register(_mm512_set1_epi64(held_powers / 2));
+    const __m512i exponent_bytes = in_register(_mm512_set1_epi8(4));
+    const __m128i last_mantissa = in_register(_mm_set1_epi32(last_mantissa_place));
+    const __m128i least_normal = in_register(_mm_set1_epi32(static_cast<int>(least_normal_scale)));
+    const __m128i greatest_normal = in_register(_mm_set1_epi32(static_cast<int>(greatest_normal_scale)));
+    // Of a product's bits, those below a float's, and how near a halfway
+    // point between two floats they may lie for the product to settle none.
+    constexpr std::int64_t half = std::int64_t{1} << (bits_below_float - 1);
+    const __m256i below_float = in_register(_mm256_set1_epi64x((std::int64_t{1} << bits_below_float) - 1));
+    const __m256i near_half = in_register(_mm256_set1_epi64x(half - static_cast<std::int64_t>(double_error_margin)));
+    const __m256i near_width = in_register(_mm256_set1_epi64x(2 * static_cast<std::int64_t>(double_error_margin)));
+    const __m128i sign_bit = in_register(_mm_set1_epi32(INT32_MIN));
     while (end - q >= window_bytes && element < row_end) {
         __m512i bytes = _mm512_loadu_si512(q);
-        window_marks marks = mark_window(bytes, space_bytes);
+        window_marks marks = mark_window(bytes, find);
         unsigned whole = static_cast<unsigned>(_mm_popcnt_u64(marks.ends));
         // A first answer too long for a lane ends the walk before any of
         // the window's steps: where such answers are the usual ones, the
@@ -376,7 +439,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         // each in turn, are taken with printf's exponent; the others are
         // placed four bytes further in, and "e+00" written after them.
         std::uint64_t letters = _cvtmask64_u64(
-            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e')));
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, find.lower_case), find.e));
         std::uint64_t with_exponent = _pext_u64(letters << 4, marks.ends);
         std::uint64_t plain_bytes = (_pdep_u64(~with_exponent, lane_starts) * 0xffff) & used_bytes;
         std::uint64_t written = plain_bytes & exponent_places;
@@ -384,7 +447,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         __m512i start_places =
             _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.starts, places));
         __m512i from = _mm512_add_epi8(end_places, before_end);
-        from = _mm512_mask_add_epi8(from, plain_bytes, from, _mm512_set1_epi8(4));
+        from = _mm512_mask_add_epi8(from, plain_bytes, from, exponent_bytes);
         // Bytes before the answer's start, of no lane's answer or of the one
         // before, are 0; the lanes unused are all 0.
         std::uint64_t in_answer = _mm512_mask_cmpge_epi8_mask(used_bytes & ~written, from, start_places);
@@ -392,13 +455,12 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         text = _mm512_mask_mov_epi8(text, written, written_exponent);
         std::uint64_t all = in_answer | written;
         std::uint64_t first = _mm512_mask_cmpeq_epi8_mask(in_answer, from, start_places);
-        std::uint64_t digits = _mm512_mask_cmple_epu8_mask(all, _mm512_sub_epi8(text, _mm512_set1_epi8('0')),
-                                                           _mm512_set1_epi8(9));
-        std::uint64_t points = _mm512_mask_cmpeq_epi8_mask(all, text, _mm512_set1_epi8('.'));
+        std::uint64_t digits = _mm512_mask_cmple_epu8_mask(all, _mm512_sub_epi8(text, find.zero), find.nine);
+        std::uint64_t points = _mm512_mask_cmpeq_epi8_mask(all, text, find.point);
         std::uint64_t letters_at =
-            _mm512_mask_cmpeq_epi8_mask(all, _mm512_or_si512(text, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
-        std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(all, text, _mm512_set1_epi8('-'));
-        std::uint64_t signs = minus | _mm512_mask_cmpeq_epi8_mask(all, text, _mm512_set1_epi8('+'));
+            _mm512_mask_cmpeq_epi8_mask(all, _mm512_or_si512(text, find.lower_case), find.e);
+        std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(all, text, find.minus);
+        std::uint64_t signs = minus | _mm512_mask_cmpeq_epi8_mask(all, text, find.plus);
         // Each byte of the form at its place, and no other byte: the letter
         // at 12, a sign first or at 13 alone, points in the mantissa alone,
         // and a lane whose first byte is no answer's first holds an answer
@@ -420,7 +482,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         // the exponent's at 15. A lane with no point moves none.
         std::uint64_t no_point = lowest_point & lane_guards;
         std::uint64_t to_point = up_to_lowest<decimal_lane_bytes>(lowest_point, points);
-        __m512i values = _mm512_maskz_sub_epi8(digits, text, _mm512_set1_epi8('0'));
+        __m512i values = _mm512_maskz_sub_epi8(digits, text, find.zero);
         values = _mm512_mask_blend_epi8(to_point, values, _mm512_bslli_epi128(values, 1));
         __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x010a));
         __m512i groups = _mm512_permutexvar_epi32(by_group, _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064)));
@@ -442,24 +504,27 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         __mmask8 negative = static_cast<__mmask8>(_pext_u64(minus, first));
         __mmask8 negative_exponent = static_cast<__mmask8>(_pext_u64(minus, exponent_sign_places & used_bytes));
         exponent = _mm_mask_sub_epi32(exponent, negative_exponent, _mm_setzero_si128(), exponent);
-        __m128i scale = _mm_sub_epi32(exponent, _mm_sub_epi32(_mm_set1_epi32(last_mantissa_place), point_at));
+        __m128i scale = _mm_sub_epi32(exponent, _mm_sub_epi32(last_mantissa, point_at));
         // As the double path of decimal_to_float: the nearest double of the
         // power, one product, and a float settled where the product lies far
         // from a halfway point between two floats.
-        __mmask8 normal = _mm_cmpge_epi32_mask(scale, _mm_set1_epi32(static_cast<int>(least_normal_scale))) &
-                          _mm_cmple_epi32_mask(scale, _mm_set1_epi32(static_cast<int>(greatest_normal_scale)));
-        __m256d power = _mm256_mmask_i32gather_pd(_mm256_setzero_pd(), normal,
-                                                  _mm_sub_epi32(scale, _mm_set1_epi32(least_power_of_ten)),
-                                                  double_powers_of_ten, 8);
-        __m256d product = _mm256_mul_pd(significand, power);
-        __m256i below = _mm256_and_si256(_mm256_castpd_si256(product),
-                                         _mm256_set1_epi64x((std::int64_t{1} << bits_below_float) - 1));
-        constexpr std::int64_t half = std::int64_t{1} << (bits_below_float - 1);
-        __mmask8 far = _mm256_cmpgt_epu64_mask(
-            _mm256_sub_epi64(below, _mm256_set1_epi64x(half - static_cast<std::int64_t>(double_error_margin))),
-            _mm256_set1_epi64x(2 * static_cast<std::int64_t>(double_error_margin)));
-        __m128 value = _mm256_cvtpd_ps(product);
+        __mmask8 normal = _mm_cmpge_epi32_mask(scale, least_normal) & _mm_cmple_epi32_mask(scale, greatest_normal);
         unsigned in_lanes = (1u << count) - 1;
+        __m128i held_at = _mm_sub_epi32(scale, least_held);
+        __mmask8 held = _mm_cmplt_epu32_mask(held_at, powers_held);
+        __m512i held_index = _mm512_zextsi256_si512(_mm256_cvtepu32_epi64(held_at));
+        __m256d power = _mm512_castpd512_pd256(
+            _mm512_mask_blend_pd(_mm512_test_epi64_mask(held_index, upper_held),
+                                 _mm512_permutex2var_pd(held_power[0], held_index, held_power[1]),
+                                 _mm512_permutex2var_pd(held_power[2], held_index, held_power[3])));
+        if ((normal & ~held & in_lanes) != 0)
+            power = _mm256_mmask_i32gather_pd(_mm256_setzero_pd(), normal,
+                                              _mm_sub_epi32(scale, _mm_set1_epi32(least_power_of_ten)),
+                                              double_powers_of_ten, 8);
+        __m256d product = _mm256_mul_pd(significand, power);
+        __m256i below = _mm256_and_si256(_mm256_castpd_si256(product), below_float);
+        __mmask8 far = _mm256_cmpgt_epu64_mask(_mm256_sub_epi64(below, near_half), near_width);
+        __m128 value = _mm256_cvtpd_ps(product);
         unsigned settled = normal & far;
         if ((~settled & in_lanes) != 0) {
             // As its exact path, where a halfway point lies too near for
@@ -481,8 +546,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
             settled |= exact_lanes;
         }
         // Rounding to nearest is symmetric: the sign goes on after it.
-        __m128i bits = _mm_mask_or_epi32(_mm_castps_si128(value), negative, _mm_castps_si128(value),
-                                         _mm_set1_epi32(INT32_MIN));
+        __m128i bits = _mm_mask_or_epi32(_mm_castps_si128(value), negative, _mm_castps_si128(value), sign_bit);
         unsigned refused = ~settled & in_lanes;
         // Where the window ends, known from the separators alone, as in the
         // walk of short decimals.
