@@ -576,7 +576,7 @@ ROW_EXTREMES_LANES_TARGET echo_batch_keys echo_keys_in_lanes(const float *values
     const __m512i ten_thousand = _mm512_set1_epi32(static_cast<int>(small_field_tenths));
     const __m512d two_52 = _mm512_set1_pd(4503599627370496.0);
     std::size_t smalls = 0;
-    __mmask16 others = 0;
+    std::uint64_t others = 0;
     for (std::size_t k = 0; k < echo_batch; k += 16) {
         __m512i bits = _mm512_loadu_si512(values + k);
         __m512i magnitude = _mm512_and_si512(bits, _mm512_set1_epi32(0x7fffffff));
@@ -617,10 +617,11 @@ ROW_EXTREMES_LANES_TARGET echo_batch_keys echo_keys_in_lanes(const float *values
         _mm512_storeu_si512(heads + k, _mm512_maskz_mov_epi32(static_cast<__mmask16>(~other), head));
         _mm512_storeu_si512(tails + k, _mm512_mask_mov_epi32(tail, other, _mm512_set1_epi32(-1)));
         smalls += static_cast<std::size_t>(_mm_popcnt_u32(small));
-        others |= other;
+        others |= std::uint64_t{_cvtmask16_u32(other)} << k;
     }
     static_assert(no_echo_tail == 0xffffffff, "a tail of none is all ones");
-    return {smalls, others != 0};
+    static_assert(echo_batch == 64, "a bit of a word for each value of a batch");
+    return {smalls, others};
 }
 
 #else
@@ -642,7 +643,7 @@ decimal_lanes_run walk_decimals_in_lanes(const char *q, const char *, float *ele
 
 echo_batch_keys echo_keys_in_lanes(const float *, std::uint32_t *, std::uint32_t *, std::uint32_t *, std::uint32_t *)
 {
-    return {0, false};
+    return {0, 0};
 }
 
 #endif

@@ -46,12 +46,12 @@ decimal_lanes_run walk_decimals_in_lanes(const char *q, const char *end, float *
 // What the echo makes of a batch of echo_batch values before any of their
 // fields is written, as its forms for every machine make it, sixteen values
 // at a time: each value's tenths, its key, and its head and tail indices
-// (echo_keys.h). Returns how many have small fields, and whether any has
-// neither a small field nor a head and a tail. Only where
-// decimal_lanes_available().
+// (echo_keys.h). Returns how many have small fields, and a bit for each
+// that has neither a small field nor a head and a tail, its index in the
+// batch. Only where decimal_lanes_available().
 struct echo_batch_keys {
     std::size_t smalls;
-    bool others;
+    std::uint64_t others;
 };
 echo_batch_keys echo_keys_in_lanes(const float *values, std::uint32_t *tenths, std::uint32_t *keys,
                                    std::uint32_t *heads, std::uint32_t *tails);

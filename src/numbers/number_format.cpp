@@ -343,6 +343,7 @@ inline void echo_indices(float value, std::uint32_t tenths, std::uint32_t &head,
 // The keys and tenths of many values are made before any field is written,
 // several at once.
 constexpr std::size_t batch = echo_batch;
+static_assert(batch <= 64, "a bit of a word for each value of a batch");
 
 #if defined(ROW_EXTREMES_SSE2)
 // The tenths and keys of four values, as small_field_key makes each, but for
@@ -497,6 +498,31 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_head_and_tail(char *out, std::uint32_t head
     return put_echo_word(put_echo_word(out, echo_heads.words[head]), echo_tails.words[tail]);
 }
 
+// The bits of 1e9f. From 10^7 on a float is an integer; below 10^9, the
+// digits before its last three, five or six, fit one word with its sign.
+constexpr std::uint32_t billion_bits = 0x4e6e6b28;
+static_assert(ten_million_bits >> 23 >= 127 + 23, "from 10^7 on, a float is an integer");
+
+// The head of a value from 10^7 to 10^9 in magnitude, as the head table
+// holds those below 10^7: its sign and the digits of its tenths divided by
+// 10^4; and its tail index, those tenths modulo 10^4, whose word has its
+// last three digits and ".0 ". No branch depends on the value; any other
+// value has a head of no use.
+ROW_EXTREMES_ALWAYS_INLINE std::uint64_t large_head(float value, std::uint32_t &tail)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::uint32_t magnitude = bits & 0x7fffffff;
+    magnitude = magnitude < ten_million_bits ? ten_million_bits : magnitude < billion_bits ? magnitude : billion_bits - 1;
+    std::uint32_t integer = ((magnitude & 0x7fffff) | 0x800000) << ((magnitude >> 23) - 150);
+    std::uint32_t high = integer / 1000;
+    tail = (integer - high * 1000) * 10;
+    std::uint32_t negative = bits >> 31;
+    std::uint32_t count = 5 + (high >= 100000);
+    std::uint64_t digits = (eight_digits(high) + every_byte('0')) >> (8 * (8 - count));
+    return (digits << (8 * negative) | negative * '-') | std::uint64_t{count + negative} << 56;
+}
+
 // The echo's field of a value with no small field: from 1000 to 10^7 in
 // magnitude its tenths are at least 10^4, so its head is not empty, and the
 // larger ones have their own way.
@@ -533,6 +559,11 @@ struct field_batch {
     std::uint32_t tenths[batch];
     std::uint32_t heads[batch];
     std::uint32_t tails[batch];
+    // The heads of values from 10^7 to 10^9, where make_large_heads makes
+    // them, and none, 0, of the others, once any has been made: cleared
+    // only then, as the values of most shapes never need them.
+    bool large_heads_made;
+    std::uint64_t large_heads[batch];
 };
 
 // A whole batch of fields of two words each, written out in full.
@@ -541,6 +572,50 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_two_word_batch(char *out, const field_batch
 {
     ((out = put_head_and_tail(out, made.heads[k], made.tails[k])), ...);
     return out;
+}
+
+// The same, where values from 10^7 to 10^9 have their heads made in
+// large_heads, and empty ones in the table; every other value has none in
+// large_heads.
+template <std::size_t... k>
+ROW_EXTREMES_ALWAYS_INLINE char *put_two_word_batch_with_large(char *out, const field_batch &made,
+                                                               std::index_sequence<k...>)
+{
+    ((out = put_echo_word(put_echo_word(out, echo_heads.words[made.heads[k]] | made.large_heads[k]),
+                          echo_tails.words[made.tails[k]])),
+     ...);
+    return out;
+}
+
+// The heads and tails of a batch's values from 10^7 on, each of which has a
+// bit in others: where all lie below 10^9, as the values of six significant
+// digits (g6) have them, the batch is then written two words a field, with
+// no field choosing its way, which mispredicts where they come amid the
+// others. Returns whether all do. Their tails are then of no use to the
+// ways that test each field.
+ROW_EXTREMES_ALWAYS_INLINE bool make_large_heads(const float *values, field_batch &made, std::uint64_t others)
+{
+    if (!made.large_heads_made) {
+        std::memset(made.large_heads, 0, sizeof made.large_heads);
+        made.large_heads_made = true;
+    }
+    bool below_billion = true;
+    for (; others != 0; others &= others - 1) {
+        std::size_t k = lowest_set_bit(others);
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[k], sizeof bits);
+        below_billion &= (bits & 0x7fffffff) < billion_bits;
+        made.large_heads[k] = large_head(values[k], made.tails[k]);
+    }
+    return below_billion;
+}
+
+// large_heads holds none again: cleared where others made them, not whole,
+// which would cost more than the few that a batch has.
+ROW_EXTREMES_ALWAYS_INLINE void clear_large_heads(field_batch &made, std::uint64_t others)
+{
+    for (; others != 0; others &= others - 1)
+        made.large_heads[lowest_set_bit(others)] = 0;
 }
 
 // A field that chooses its way by its key.
@@ -562,15 +637,35 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_choosing_batch(char *out, const float *valu
     return out;
 }
 
-// The fields of a batch whose heads and tails are made, of which others
-// have neither: two words each, those from 10^7 on their own way.
-ROW_EXTREMES_ALWAYS_INLINE char *put_indexed_fields(char *out, const float *values, const field_batch &made,
-                                                   std::size_t count, bool others)
+// A bit for each of the count values of a batch that has neither a head
+// nor a tail, as the lanes return them: made only for a batch that has
+// such values, as few batches do where the lanes do not make them.
+inline std::uint64_t others_by_tails(const field_batch &made, std::size_t count)
 {
-    if (!others && count == batch)
-        return put_two_word_batch(out, made, std::make_index_sequence<batch>());
+    std::uint64_t others = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        others |= std::uint64_t{made.tails[k] == no_echo_tail} << k;
+    return others;
+}
+
+// The fields of a batch whose heads and tails are made, of which those with
+// a bit in others have neither: two words each, those from 10^7 on their
+// own way, or heads made for them in a whole batch.
+ROW_EXTREMES_ALWAYS_INLINE char *put_indexed_fields(char *out, const float *values, field_batch &made,
+                                                   std::size_t count, std::uint64_t others)
+{
+    if (count == batch) {
+        if (others == 0)
+            return put_two_word_batch(out, made, std::make_index_sequence<batch>());
+        bool made_all = make_large_heads(values, made, others);
+        if (made_all)
+            out = put_two_word_batch_with_large(out, made, std::make_index_sequence<batch>());
+        clear_large_heads(made, others);
+        if (made_all)
+            return out;
+    }
     for (std::size_t k = 0; k < count; ++k) {
-        if (made.tails[k] == no_echo_tail) {
+        if (others >> k & 1) {
             out = put_large_echo_field(out, values[k], made.tenths[k]);
             continue;
         }
@@ -613,7 +708,7 @@ ROW_EXTREMES_NEVER_INLINE char *put_mixed_fields(char *out, const float *values,
         echo_indices(values[k], tenths[k], heads[k], tails[k]);
         others |= tails[k] == no_echo_tail;
     }
-    return put_indexed_fields(out, values, made, count, others);
+    return put_indexed_fields(out, values, made, count, others ? others_by_tails(made, count) : 0);
 }
 
 // Fields that are all small, by their keys.
@@ -664,6 +759,7 @@ template <bool vector_keys>
 ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::size_t count, int width, bool lanes)
 {
     field_batch made;
+    made.large_heads_made = false;
     std::uint32_t *keys = made.keys;
     std::uint32_t *tenths = made.tenths;
     for (std::size_t first = 0; first < count; first += batch) {
@@ -677,7 +773,7 @@ ROW_EXTREMES_NEVER_INLINE char *put_fields(char *out, const float *values, std::
         // element in two words a field, where it took 2.17 with the keys
         // made by SSE2 and eight fields at a time written in the lanes.
         bool indexed = lanes && in_batch == batch && width == small_field_width;
-        bool others = false;
+        std::uint64_t others = 0;
         if (indexed) {
             echo_batch_keys found = echo_keys_in_lanes(batch_values, tenths, keys, made.heads, made.tails);
             smalls = static_cast<std::uint32_t>(found.smalls);
