@@ -208,6 +208,34 @@ ROW_EXTREMES_LANES_TARGET inline window_marks mark_window(__m512i bytes, const w
     return marks;
 }
 
+// Each byte of a lane of the answers' places: the kth answer's start and
+// end, bytes 2k and 2k + 1 of one compress of the places of both marks, as
+// they come in turn, a start first (every mark after the window's first
+// byte is where a separator and another byte meet).
+struct lane_bytes_of_places {
+    __m512i start;
+    __m512i end;
+};
+
+ROW_EXTREMES_LANES_TARGET inline lane_bytes_of_places lane_bytes_of(__m512i lane_of_byte)
+{
+    __m512i start = _mm512_add_epi8(lane_of_byte, lane_of_byte);
+    return {start, _mm512_add_epi8(start, _mm512_set1_epi8(1))};
+}
+
+// The start and end places of each lane's answer, in each of its bytes.
+struct answer_places {
+    __m512i starts;
+    __m512i ends;
+};
+
+ROW_EXTREMES_LANES_TARGET inline answer_places places_of_answers(const window_marks &marks, __m512i places,
+                                                                 const lane_bytes_of_places &by_lane)
+{
+    __m512i both = _mm512_maskz_compress_epi8(marks.starts | marks.ends, places);
+    return {_mm512_permutexvar_epi8(by_lane.start, both), _mm512_permutexvar_epi8(by_lane.end, both)};
+}
+
 // The answers of a window that its lanes take: of the count in lanes, those
 // before the first refused, and only white space around them, as a
 // separator that is not ends the answers from the one it follows.
@@ -240,6 +268,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
     const __m512i lane_of_byte = _mm512_set_epi8(7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 5,
                                                  5, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2,
                                                  2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    const lane_bytes_of_places by_lane = lane_bytes_of(lane_of_byte);
     // The eight bytes before an answer's end, right-aligned in its lane.
     const __m512i before_end = _mm512_set_epi8(
         -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4, -5, -6, -7, -8, -1, -2, -3, -4,
@@ -257,9 +286,9 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_short_decimals_in_lanes(const c
         if (whole == 0)
             break;
         unsigned count = whole < lanes ? whole : lanes;
-        __m512i end_places = _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.ends, places));
-        __m512i start_places =
-            _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.starts, places));
+        answer_places at = places_of_answers(marks, places, by_lane);
+        const __m512i &end_places = at.ends;
+        const __m512i &start_places = at.starts;
         __m512i from = _mm512_add_epi8(end_places, before_end);
         // Bytes before the answer's start, of no lane's answer or of the one
         // before, are 0; the lanes unused are all 0.
@@ -390,6 +419,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
     const __m512i lane_of_byte = _mm512_set_epi8(3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2,
                                                  2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                                  1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const lane_bytes_of_places by_lane = lane_bytes_of(lane_of_byte);
     // The sixteen bytes before an answer's end, right-aligned in its lane.
     const __m512i before_end = _mm512_sub_epi8(lane_places, _mm512_set1_epi8(decimal_lane_bytes));
     // The four numbers of each lane, its lanes' in turn: the digits' three
@@ -443,9 +473,9 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         std::uint64_t with_exponent = _pext_u64(letters << 4, marks.ends);
         std::uint64_t plain_bytes = (_pdep_u64(~with_exponent, lane_starts) * 0xffff) & used_bytes;
         std::uint64_t written = plain_bytes & exponent_places;
-        __m512i end_places = _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.ends, places));
-        __m512i start_places =
-            _mm512_permutexvar_epi8(lane_of_byte, _mm512_maskz_compress_epi8(marks.starts, places));
+        answer_places at = places_of_answers(marks, places, by_lane);
+        const __m512i &end_places = at.ends;
+        const __m512i &start_places = at.starts;
         __m512i from = _mm512_add_epi8(end_places, before_end);
         from = _mm512_mask_add_epi8(from, plain_bytes, from, exponent_bytes);
         // Bytes before the answer's start, of no lane's answer or of the one
