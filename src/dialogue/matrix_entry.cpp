@@ -321,9 +321,7 @@ std::string fill_row(text_streams &io, const dialogue_mode &mode, float *row, st
         std::int32_t first = j;
         float *element = row + j;
         float *const row_end = row + n;
-        decimal_run run = scan_short_decimals(p, end, element, row_end);
-        run = scan_decimals_in_lanes(run.p, end, run.element, row_end);
-        run = scan_buffered_decimals(run.p, end, run.element, row_end);
+        decimal_run run = scan_buffered_run(p, end, element, row_end);
         p = run.p;
         element = run.element;
         j = static_cast<std::int32_t>(element - row);

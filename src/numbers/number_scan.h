@@ -175,6 +175,19 @@ ROW_EXTREMES_ALWAYS_INLINE decimal_run scan_buffered_decimals(const char *p, con
     return {p, element};
 }
 
+// The answers at p that lie whole in the buffer, one to an element up to
+// row_end, by each walk in turn: the short decimals, the forms printf writes
+// in lanes, and the loop of buffered decimals, inline in the caller as that
+// loop is. It stops before the first answer that none of them takes, or
+// that lies partly past the buffer.
+ROW_EXTREMES_ALWAYS_INLINE decimal_run scan_buffered_run(const char *p, const char *end, float *element,
+                                                        float *row_end)
+{
+    decimal_run run = scan_short_decimals(p, end, element, row_end);
+    run = scan_decimals_in_lanes(run.p, end, run.element, row_end);
+    return scan_buffered_decimals(run.p, end, run.element, row_end);
+}
+
 // One answer: from the buffer as it stands where it can be, else by the
 // full scan, which may read. An element is read the same way, the first
 // step for many answers at once.
