@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "timer_input.h"
 #include "dialogue/matrix_entry.h"
 #include "streams/text_streams.h"
 
@@ -42,12 +43,11 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void print_phase(const char *name, std::vector<double> times, double elements)
+void print_phase(const char *name, const std::vector<double> &times, double elements)
 {
-    std::sort(times.begin(), times.end());
-    std::size_t n = times.size();
-    std::printf("%s %.2f ns per element (quartiles %.2f to %.2f)\n", name, times[n / 2] * 1e9 / elements,
-                times[n / 4] * 1e9 / elements, times[(3 * n) / 4] * 1e9 / elements);
+    round_spread spread = spread_per_element(times, elements);
+    std::printf("%s %.2f ns per element (quartiles %.2f to %.2f)\n", name, spread.median, spread.first_quartile,
+                spread.third_quartile);
 }
 
 } // namespace
@@ -58,16 +58,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: entry_time MATRIX_FILE [ROUNDS]\n");
         return 2;
     }
-    std::FILE *file = std::fopen(argv[1], "rb");
-    if (!file) {
-        std::perror(argv[1]);
-        return 2;
-    }
     std::vector<char> text;
-    char block[1 << 16];
-    for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;)
-        text.insert(text.end(), block, block + count);
-    std::fclose(file);
+    if (!read_whole_file(argv[1], text))
+        return 2;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
     std::vector<double> entry, echo;
     double elements = 0;

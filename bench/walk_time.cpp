@@ -6,12 +6,12 @@
 // round: on a machine whose host clears them at their first touch, that
 // moves its rounds more than a change of a walk's steps does. Here nothing
 // touches a new page after the first pass.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "timer_input.h"
 #include "numbers/number_scan.h"
 
 int main(int argc, char **argv)
@@ -20,16 +20,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: walk_time MATRIX_FILE [ROUNDS]\n");
         return 2;
     }
-    std::FILE *file = std::fopen(argv[1], "rb");
-    if (!file) {
-        std::perror(argv[1]);
-        return 2;
-    }
     std::vector<char> text;
-    char block[1 << 16];
-    for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;)
-        text.insert(text.end(), block, block + count);
-    std::fclose(file);
+    if (!read_whole_file(argv[1], text))
+        return 2;
     // Room after the last answer, as the input buffer has, for the walks'
     // loads past an answer's end.
     text.insert(text.end(), 64, '\n');
@@ -66,11 +59,8 @@ int main(int argc, char **argv)
         }
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
-    std::sort(times.begin(), times.end());
-    double elements = static_cast<double>(n) * static_cast<double>(n);
-    std::size_t count = times.size();
-    std::printf("walks %.2f ns per element (quartiles %.2f to %.2f; sum of last elements %g)\n",
-                times[count / 2] * 1e9 / elements, times[count / 4] * 1e9 / elements,
-                times[(3 * count) / 4] * 1e9 / elements, sum);
+    round_spread spread = spread_per_element(times, static_cast<double>(n) * static_cast<double>(n));
+    std::printf("walks %.2f ns per element (quartiles %.2f to %.2f; sum of last elements %g)\n", spread.median,
+                spread.first_quartile, spread.third_quartile, sum);
     return 0;
 }

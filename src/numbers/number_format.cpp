@@ -460,6 +460,12 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_field(char *out, float value, std::uint64_t
 // digits are two groups of eight.
 constexpr std::uint32_t two_53_bits = (127 + 53) << 23;
 
+// The integer of a float's magnitude bits, from 2^23 to below 2^53.
+ROW_EXTREMES_ALWAYS_INLINE std::uint64_t integer_of_magnitude(std::uint32_t magnitude)
+{
+    return std::uint64_t{(magnitude & 0x7fffff) | 0x800000} << ((magnitude >> 23) - 150);
+}
+
 // Not finite, or from 2^53 on: the general way, out of the echo's loops.
 ROW_EXTREMES_NEVER_INLINE char *put_rare_echo_field(char *out, float value, std::uint64_t tenths)
 {
@@ -476,7 +482,7 @@ ROW_EXTREMES_NEVER_INLINE char *put_large_echo_field(char *out, float value, std
     std::uint32_t magnitude = bits & 0x7fffffff;
     if (magnitude >= two_53_bits)
         return put_rare_echo_field(out, value, tenths);
-    std::uint64_t integer = std::uint64_t{(magnitude & 0x7fffff) | 0x800000} << ((magnitude >> 23) - 150);
+    std::uint64_t integer = integer_of_magnitude(magnitude);
     *out = '-';
     out += bits >> 31;
     // Eight digits, the most there are below 10^8, spare the division.
@@ -514,7 +520,7 @@ ROW_EXTREMES_ALWAYS_INLINE std::uint64_t large_head(float value, std::uint32_t &
     std::memcpy(&bits, &value, sizeof bits);
     std::uint32_t magnitude = bits & 0x7fffffff;
     magnitude = magnitude < ten_million_bits ? ten_million_bits : magnitude < billion_bits ? magnitude : billion_bits - 1;
-    std::uint32_t integer = ((magnitude & 0x7fffff) | 0x800000) << ((magnitude >> 23) - 150);
+    std::uint32_t integer = static_cast<std::uint32_t>(integer_of_magnitude(magnitude));
     std::uint32_t high = integer / 1000;
     tail = (integer - high * 1000) * 10;
     std::uint32_t negative = bits >> 31;
