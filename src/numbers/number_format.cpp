@@ -654,6 +654,21 @@ inline std::uint64_t others_by_tails(const field_batch &made, std::size_t count)
     return others;
 }
 
+// A whole batch with values from 10^7 on, written two words a field where
+// make_large_heads makes all their heads; returns its end, or null where it
+// does not. Out of the loops of the other batches, whose registers it would
+// take otherwise: inline, it took 0.05 more instructions per element for
+// fixed decimals, whose batches never come here.
+ROW_EXTREMES_NEVER_INLINE char *put_batch_with_large_heads(char *out, const float *values, field_batch &made,
+                                                           std::uint64_t others)
+{
+    bool made_all = make_large_heads(values, made, others);
+    if (made_all)
+        out = put_two_word_batch_with_large(out, made, std::make_index_sequence<batch>());
+    clear_large_heads(made, others);
+    return made_all ? out : nullptr;
+}
+
 // The fields of a batch whose heads and tails are made, of which those with
 // a bit in others have neither: two words each, those from 10^7 on their
 // own way, or heads made for them in a whole batch.
@@ -663,12 +678,8 @@ ROW_EXTREMES_ALWAYS_INLINE char *put_indexed_fields(char *out, const float *valu
     if (count == batch) {
         if (others == 0)
             return put_two_word_batch(out, made, std::make_index_sequence<batch>());
-        bool made_all = make_large_heads(values, made, others);
-        if (made_all)
-            out = put_two_word_batch_with_large(out, made, std::make_index_sequence<batch>());
-        clear_large_heads(made, others);
-        if (made_all)
-            return out;
+        if (char *end = put_batch_with_large_heads(out, values, made, others))
+            return end;
     }
     for (std::size_t k = 0; k < count; ++k) {
         if (others >> k & 1) {
