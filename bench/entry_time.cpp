@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -54,14 +53,11 @@ void print_phase(const char *name, const std::vector<double> &times, double elem
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: entry_time MATRIX_FILE [ROUNDS]\n");
+    timer_arguments arguments;
+    if (!take_timer_arguments(argc, argv, "entry_time", 11, arguments))
         return 2;
-    }
-    std::vector<char> text;
-    if (!read_whole_file(argv[1], text))
-        return 2;
-    int rounds = argc > 2 ? std::atoi(argv[2]) : 11;
+    std::vector<char> &text = arguments.text;
+    int rounds = arguments.rounds;
     std::vector<double> entry, echo;
     double elements = 0;
     for (int round = 0; round < rounds; ++round) {

@@ -1,11 +1,12 @@
 #ifndef ROW_EXTREMES_BENCH_TIMER_INPUT_H
 #define ROW_EXTREMES_BENCH_TIMER_INPUT_H
 
-// What the timers that read a matrix file from memory share: the file read
-// whole, and the median and quartiles of their rounds.
+// What the timers that read a matrix file from memory share: their command
+// line, the file read whole, and the median and quartiles of their rounds.
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // The whole of the file named, or false, with the reason on stderr.
@@ -20,6 +21,31 @@ inline bool read_whole_file(const char *name, std::vector<char> &text)
     for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;)
         text.insert(text.end(), block, block + count);
     std::fclose(file);
+    return true;
+}
+
+// A timer's command line, MATRIX_FILE [ROUNDS]: the file read whole, and
+// the count of rounds, or default_rounds; false, with the usage or the
+// reason on stderr, where there is no file or no round.
+struct timer_arguments {
+    std::vector<char> text;
+    int rounds;
+};
+
+inline bool take_timer_arguments(int argc, char **argv, const char *name, int default_rounds,
+                                 timer_arguments &arguments)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s MATRIX_FILE [ROUNDS]\n", name);
+        return false;
+    }
+    if (!read_whole_file(argv[1], arguments.text))
+        return false;
+    arguments.rounds = argc > 2 ? std::atoi(argv[2]) : default_rounds;
+    if (arguments.rounds < 1) {
+        std::fprintf(stderr, "%s: ROUNDS must be 1 or more\n", name);
+        return false;
+    }
     return true;
 }
 

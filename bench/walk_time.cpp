@@ -16,22 +16,19 @@
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: walk_time MATRIX_FILE [ROUNDS]\n");
+    timer_arguments arguments;
+    if (!take_timer_arguments(argc, argv, "walk_time", 9, arguments))
         return 2;
-    }
-    std::vector<char> text;
-    if (!read_whole_file(argv[1], text))
-        return 2;
+    std::vector<char> &text = arguments.text;
     // Room after the last answer, as the input buffer has, for the walks'
     // loads past an answer's end.
     text.insert(text.end(), 64, '\n');
-    int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+    int rounds = arguments.rounds;
     const char *const start = text.data();
     const char *const end = start + text.size();
     char *after_order;
     long n = std::strtol(start, &after_order, 10);
-    if (n < 1 || rounds < 1) {
+    if (n < 1) {
         std::fprintf(stderr, "walk_time: no order at the start of %s\n", argv[1]);
         return 2;
     }
