@@ -160,15 +160,14 @@ ROW_EXTREMES_LANES_TARGET inline vector in_register(vector v)
 struct window_bytes_to_find {
     // The look-up table of white space, for mark_window.
     __m512i spaces;
-    // The greatest separator, as a signed byte.
-    __m512i separator;
+    // The space, 0x20: the greatest separator, as a signed byte, and the
+    // bit of ASCII's lower case, which the letter of an exponent has.
+    __m512i space;
     __m512i zero;
     __m512i nine;
     __m512i point;
     __m512i minus;
     __m512i plus;
-    // The bit of ASCII's lower case, and the letter of an exponent.
-    __m512i lower_case;
     __m512i e;
 };
 
@@ -181,7 +180,6 @@ ROW_EXTREMES_LANES_TARGET inline window_bytes_to_find bytes_to_find()
             in_register(_mm512_set1_epi8('.')),
             in_register(_mm512_set1_epi8('-')),
             in_register(_mm512_set1_epi8('+')),
-            in_register(_mm512_set1_epi8(0x20)),
             in_register(_mm512_set1_epi8('e'))};
 }
 
@@ -200,7 +198,7 @@ struct window_marks {
 ROW_EXTREMES_LANES_TARGET inline window_marks mark_window(__m512i bytes, const window_bytes_to_find &find)
 {
     window_marks marks;
-    marks.separators = _cvtmask64_u64(_mm512_cmple_epi8_mask(bytes, find.separator));
+    marks.separators = _cvtmask64_u64(_mm512_cmple_epi8_mask(bytes, find.space));
     // A permute of bytes and a compare: two compares cost more.
     marks.spaces = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(_mm512_permutexvar_epi8(bytes, find.spaces), bytes));
     marks.ends = marks.separators & ~marks.separators << 1;
@@ -469,7 +467,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         // each in turn, are taken with printf's exponent; the others are
         // placed four bytes further in, and "e+00" written after them.
         std::uint64_t letters = _cvtmask64_u64(
-            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, find.lower_case), find.e));
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, find.space), find.e));
         std::uint64_t with_exponent = _pext_u64(letters << 4, marks.ends);
         std::uint64_t plain_bytes = (_pdep_u64(~with_exponent, lane_starts) * 0xffff) & used_bytes;
         std::uint64_t written = plain_bytes & exponent_places;
@@ -488,7 +486,7 @@ ROW_EXTREMES_LANES_TARGET decimal_lanes_run walk_decimals_in_lanes(const char *q
         std::uint64_t digits = _mm512_mask_cmple_epu8_mask(all, _mm512_sub_epi8(text, find.zero), find.nine);
         std::uint64_t points = _mm512_mask_cmpeq_epi8_mask(all, text, find.point);
         std::uint64_t letters_at =
-            _mm512_mask_cmpeq_epi8_mask(all, _mm512_or_si512(text, find.lower_case), find.e);
+            _mm512_mask_cmpeq_epi8_mask(all, _mm512_or_si512(text, find.space), find.e);
         std::uint64_t minus = _mm512_mask_cmpeq_epi8_mask(all, text, find.minus);
         std::uint64_t signs = minus | _mm512_mask_cmpeq_epi8_mask(all, text, find.plus);
         // Each byte of the form at its place, and no other byte: the letter
