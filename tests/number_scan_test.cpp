@@ -13,6 +13,7 @@
 #include "float_bits.h"
 
 #include "numbers/decimal_lanes.h"
+#include "numbers/decimal_to_float.h"
 #include "numbers/number_scan.h"
 #include "string_streams.h"
 
@@ -178,6 +179,31 @@ TEST(scan_float, decimals_at_the_edges_of_the_shortcut_agree_with_c_library)
             EXPECT_EQ(ours.bits, bits_of(theirs)) << "input: \"" << text << "\"";
             EXPECT_EQ(ours.consumed, static_cast<std::size_t>(consumed)) << "input: \"" << text << "\"";
         }
+    }
+}
+
+// The significand's double, halved from 10^18 on: the same as the
+// compiler's conversion of the unsigned integer, at the edges of the halved
+// range and of the top bit, and where the halved value's low bit settles a
+// tie (from 2^60 a double's last bit weighs 2^8 of the significand, so 2^7
+// is half of it).
+TEST(significand_to_double, the_same_double_as_the_unsigned_conversion)
+{
+    const std::uint64_t top = std::uint64_t{1} << 63;
+    const std::uint64_t edges[] = {0, 1, 999999999999999999u, halved_significands, halved_significands + 1,
+                                   top - 1, top, top + 1, top + 1024, top + 1025, top + 3072,
+                                   std::numeric_limits<std::uint64_t>::max(), 9999999999999999999u};
+    std::vector<std::uint64_t> values(std::begin(edges), std::end(edges));
+    for (std::uint64_t base : {std::uint64_t{1} << 60, (std::uint64_t{1} << 60) + 256, top - 512})
+        for (std::uint64_t below : {0, 1, 127, 128, 129, 255})
+            values.push_back(base + below);
+    std::mt19937_64 random(1812);
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(halved_significands + random() % (9 * halved_significands));
+    for (std::uint64_t value : values) {
+        double ours = significand_to_double(value);
+        double theirs = static_cast<double>(value);
+        EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << value;
     }
 }
 

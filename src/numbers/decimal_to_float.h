@@ -113,6 +113,26 @@ ROW_EXTREMES_ALWAYS_INLINE float exact_decimal_fraction_to_float(std::uint32_t s
 // The same for the powers of the double path.
 constexpr auto signed_double_powers_of_ten = make_signed_power_table(double_powers_of_ten);
 
+// The significands of 19 digits, as %.18e writes them: about one in twelve
+// of those lies above 2^63, where the conversion of an unsigned integer
+// branches on its top bit, and mispredicts. Each is halved instead, its low
+// bit kept as a sticky bit, converted as a signed integer and doubled: from
+// 10^18 on, above 2^59, the halved value has more bits than a double by
+// far, so that low bit decides only whether a rounding is a tie, as the
+// bit it stands for does, and the double is the same. A branch on 10^18 goes
+// the same way answer after answer of either length. The walks of %.18e
+// took 10 to 13% less time (walk_time, 12 ABBA rounds), the other shapes
+// the same to 1.5%, for 2 more instructions an answer on the double path.
+constexpr std::uint64_t halved_significands = 1000000000000000000u;
+
+ROW_EXTREMES_ALWAYS_INLINE double significand_to_double(std::uint64_t significand)
+{
+    if (significand < halved_significands)
+        return static_cast<double>(static_cast<std::int64_t>(significand));
+    std::int64_t halved = static_cast<std::int64_t>((significand >> 1) | (significand & 1));
+    return static_cast<double>(halved) * 2;
+}
+
 // The bits of a double below a float's last bit, where the double lies in
 // the range of normal floats.
 constexpr int bits_below_float = 52 - 23;
@@ -128,7 +148,7 @@ constexpr std::uint64_t double_error_margin = 16;
 ROW_EXTREMES_ALWAYS_INLINE bool double_far_from_halfway(std::uint64_t significand, long long scale, bool negative,
                                                         double &d)
 {
-    d = static_cast<double>(significand) *
+    d = significand_to_double(significand) *
         signed_double_powers_of_ten.powers[scale - least_power_of_ten][static_cast<unsigned>(negative)];
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
