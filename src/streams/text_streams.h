@@ -165,9 +165,14 @@ struct text_streams {
     text_output err;
 };
 
-// Large blocks: each write to a pipe may wait for the reader and wake it,
-// whatever its size.
-constexpr std::size_t standard_input_capacity = 1 << 20;
+// Output in large blocks: each write to a pipe may wait for the reader and
+// wake it, whatever its size. Input in blocks small enough to stay in a core's
+// second-level cache, beside the output's, from the read that fills one to
+// the walk over it: with blocks of 1 MiB, as large as that cache on the
+// machine measured, the entry took 2 to 8% more time (entry_time, with
+// each round's matrix given back, 8 ABBA rounds), and the four times as many
+// reads of a file cost nothing that 20 rounds of the I/O floor could tell.
+constexpr std::size_t standard_input_capacity = 1 << 18;
 constexpr std::size_t standard_output_capacity = 1 << 20;
 
 // The input tied to the output; the error stream writes where the output
