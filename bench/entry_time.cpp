@@ -3,12 +3,15 @@
 // what the dialogue writes is dropped, round after round. It prints the
 // median and the quartiles of the wall time of each phase in nanoseconds
 // per element; on an idle core that is the user time, and the kernel's
-// only share is the first touch of the matrix's pages, as in the program.
+// only share is the first touch of the matrix's pages, as in the program,
+// or, with give-back, only the first round's.
 // rusage splits a run's time between user and kernel by sampling, a few
 // milliseconds at a time, too coarse to compare two builds of one loop.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -54,7 +57,7 @@ void print_phase(const char *name, const std::vector<double> &times, double elem
 int main(int argc, char **argv)
 {
     timer_arguments arguments;
-    if (!take_timer_arguments(argc, argv, "entry_time", 11, arguments))
+    if (!take_timer_arguments(argc, argv, "entry_time", 11, arguments, "give-back"))
         return 2;
     std::vector<char> &text = arguments.text;
     int rounds = arguments.rounds;
@@ -76,9 +79,17 @@ int main(int argc, char **argv)
         echo_matrix(io, entry_run.matrix);
         io.out.flush();
         echo.push_back(seconds_since(start));
-        // The rows are not given back: the runs are few, and a round's
-        // memory is the matrix, as in the program, which keeps it to its end.
         elements = static_cast<double>(entry_run.matrix.dimension) * entry_run.matrix.dimension;
+        // As in the program, which keeps its matrix to its end, each round
+        // takes new memory, and on a machine whose host clears pages at
+        // their first touch that moves a round by more than a change of a
+        // walk does. Given back, the matrix's memory is the next round's,
+        // its pages already touched: the entry's own work alone.
+        if (arguments.option) {
+            for (std::int32_t i = 0; i < entry_run.matrix.dimension; ++i)
+                std::free(entry_run.matrix.rows[i]);
+            std::free(entry_run.matrix.rows);
+        }
     }
     print_phase("entry", entry, elements);
     print_phase("echo", echo, elements);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // The whole of the file named, or false, with the reason on stderr.
@@ -24,19 +25,25 @@ inline bool read_whole_file(const char *name, std::vector<char> &text)
     return true;
 }
 
-// A timer's command line, MATRIX_FILE [ROUNDS]: the file read whole, and
-// the count of rounds, or default_rounds; false, with the usage or the
-// reason on stderr, where there is no file or no round.
+// A timer's command line, MATRIX_FILE [ROUNDS [OPTION]]: the file read
+// whole, the count of rounds, or default_rounds, and whether the timer's
+// one option, where it has one, follows them; false, with the usage or the
+// reason on stderr, where there is no file, no round or another word.
 struct timer_arguments {
     std::vector<char> text;
     int rounds;
+    bool option;
 };
 
 inline bool take_timer_arguments(int argc, char **argv, const char *name, int default_rounds,
-                                 timer_arguments &arguments)
+                                 timer_arguments &arguments, const char *option = nullptr)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s MATRIX_FILE [ROUNDS]\n", name);
+    arguments.option = option && argc > 3 && std::strcmp(argv[3], option) == 0;
+    if (argc < 2 || argc > 4 || (argc == 4 && !arguments.option)) {
+        if (option)
+            std::fprintf(stderr, "usage: %s MATRIX_FILE [ROUNDS [%s]]\n", name, option);
+        else
+            std::fprintf(stderr, "usage: %s MATRIX_FILE [ROUNDS]\n", name);
         return false;
     }
     if (!read_whole_file(argv[1], arguments.text))
