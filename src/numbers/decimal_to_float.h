@@ -121,8 +121,9 @@ constexpr auto signed_double_powers_of_ten = make_signed_power_table(double_powe
 // far, so that low bit decides only whether a rounding is a tie, as the
 // bit it stands for does, and the double is the same. A branch on 10^18 goes
 // the same way answer after answer of either length. The walks of %.18e
-// took 10 to 13% less time (walk_time, 12 ABBA rounds), the other shapes
-// the same to 1.5%, for 2 more instructions an answer on the double path.
+// took 10 to 13% less time (walk_time, 12 ABBA rounds), for 5.5 more
+// instructions an element; the other shapes as much time as before to
+// 1.5%, for 2 more an answer on the double path, the branch's.
 constexpr std::uint64_t halved_significands = 1000000000000000000u;
 
 ROW_EXTREMES_ALWAYS_INLINE double significand_to_double(std::uint64_t significand)
