@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -34,6 +36,17 @@ std::string without_allocator_warnings(const std::string &err)
     return kept;
 }
 
+// The options of a sanitized run that is stopped and continued at each of
+// its writes: the leak check at its end stops its threads through ptrace,
+// and a stop that comes then can leave the check waiting for ever, the
+// program spinning. Its leaks are left to the other runs to check.
+std::string options_of_stopped_run()
+{
+    const char *options = std::getenv("ASAN_OPTIONS");
+    std::string all = options ? options : "";
+    return all + (all.empty() ? "" : ":") + "detect_leaks=0";
+}
+
 } // namespace
 #endif
 
@@ -46,9 +59,16 @@ program_run run_program(const program_options &options)
     program_exec program(options.command, options.arguments);
     program.address_space = options.address_space;
     program.file_size = options.file_size;
+#ifdef ROW_EXTREMES_SANITIZED
+    std::string stopped_run_options = options_of_stopped_run();
+#endif
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
+#ifdef ROW_EXTREMES_SANITIZED
+        if (options.stop_while_writing)
+            setenv("ASAN_OPTIONS", stopped_run_options.c_str(), 1);
+#endif
         if (options.input_path.empty())
             dup2(in[0], 0);
         else
