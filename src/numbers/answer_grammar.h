@@ -427,15 +427,30 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
 // round-trip doubles write, is taken in two steps, with no run of words and
 // no exponent's step after them. Takes nothing where more than eight digits
 // follow, or more than 19 significant digits in all, for the runs to go on
-// with. Needs 16 readable bytes at p.
-ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count)
+// with. p is sixteen bytes past the sign, if any, of the answer at start;
+// needs 33 readable bytes at start.
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count,
+                                                                       const char *start)
 {
     // The digits become the values 0 to 9, and no other byte does, by a
     // flip of the bits of '0', not the first step's subtraction: its
     // constant, shared, would be kept in a register that the loop around
     // both needs more.
-    __m128i values = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('0'));
-    unsigned others = other_marks_vector(values);
+    const __m128i zeros = _mm_set1_epi8('0');
+    __m128i values = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), zeros);
+    // Where the answer ends, the next one starts, so the marks that say so
+    // come from loads at both places the rest can lie, which wait for no
+    // sign, and the sign picks one: a load at p waits for the load of the
+    // sign first, and in the loop of buffered decimals that chain, from one
+    // answer's end to the next one's, bounds the time of the shortest
+    // round-trip doubles (their walks took 5% less time, walk_time, 8 ABBA
+    // rounds). The digits' values, which no next answer waits for, still
+    // come from p.
+    unsigned unsigned_others =
+        other_marks_vector(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 16)), zeros));
+    unsigned signed_others =
+        other_marks_vector(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 17)), zeros));
+    unsigned others = p == start + 16 ? unsigned_others : signed_others;
     if ((others & 0x1ff) == 0)
         return word_mantissa::none;
     int length = __builtin_ctz(others);
@@ -468,13 +483,15 @@ constexpr std::ptrdiff_t fraction_rest_step_room = 16;
 // The second step where the first took a vector; none in the word form,
 // whose runs go on alone.
 template <bool by_vectors>
-ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p, answer_parts &parts, int &count)
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p, answer_parts &parts, int &count,
+                                                                  const char *start)
 {
 #if defined(ROW_EXTREMES_SSE2)
     if (by_vectors)
-        return parse_fraction_rest_in_vector(p, parts, count);
+        return parse_fraction_rest_in_vector(p, parts, count, start);
 #endif
     static_cast<void>(p);
+    static_cast<void>(start);
     static_cast<void>(parts);
     static_cast<void>(count);
     return word_mantissa::none;
@@ -485,8 +502,9 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p
 template <bool by_vectors>
 constexpr std::ptrdiff_t mantissa_step_room = by_vectors ? 17 : 9;
 
-// The readable bytes both steps take at the answer: the second starts at
-// most a sign and sixteen bytes in, where the first left a fraction running.
+// The readable bytes both steps take at the answer: the second looks at
+// sixteen bytes from where the fraction's rest lies after a sign, whether
+// or not the answer has one, where the first left a fraction running.
 template <bool by_vectors>
 constexpr std::ptrdiff_t answer_steps_room = by_vectors ? mantissa_step_room<true> + fraction_rest_step_room
                                                         : mantissa_step_room<false>;
@@ -648,10 +666,10 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
         return finish_parts(parts, answer_form::decimal, q);
     }
     if (vectors && in_word == word_mantissa::fraction_runs_on &&
-        (room == known_room::both_steps || end - q >= fraction_rest_step_room)) {
+        (room == known_room::both_steps || end - p >= answer_steps_room<vectors>)) {
         // fraction counts the digits before the point.
         int before = fraction;
-        word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count);
+        word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count, p);
         if (rest != word_mantissa::none) {
             fraction = count - before;
             if (is_whole_answer(rest)) {
