@@ -428,7 +428,7 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
 // no exponent's step after them. Takes nothing where more than eight digits
 // follow, or more than 19 significant digits in all, for the runs to go on
 // with. p is sixteen bytes past the sign, if any, of the answer at start;
-// needs 33 readable bytes at start.
+// needs 16 readable bytes at p.
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count,
                                                                        const char *start)
 {
@@ -439,18 +439,22 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const cha
     const __m128i zeros = _mm_set1_epi8('0');
     __m128i values = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), zeros);
     // Where the answer ends, the next one starts, so the marks that say so
-    // come from loads at both places the rest can lie, which wait for no
-    // sign, and the sign picks one: a load at p waits for the load of the
-    // sign first, and in the loop of buffered decimals that chain, from one
+    // come from a load at a place that waits for no sign: sixteen bytes
+    // past the answer's start, one byte short of p where it has a sign, and
+    // then moved by that byte. A load at p waits for the load of the sign
+    // first, and in the loop of buffered decimals that chain, from one
     // answer's end to the next one's, bounds the time of the shortest
-    // round-trip doubles (their walks took 5% less time, walk_time, 8 ABBA
-    // rounds). The digits' values, which no next answer waits for, still
-    // come from p.
-    unsigned unsigned_others =
+    // round-trip doubles: their walks took 14% less time, and %.18e's 3%
+    // (walk_time, 8 ABBA rounds). The marks looked at lie in the first
+    // thirteen of the rest's bytes, so the last byte, left out where there
+    // is a sign, is never one of them. The move is a choice, not a shift by
+    // the sign: a shift by a count in a register leaves the flags as they
+    // were where the count is 0, so it waits for whatever set them last, and
+    // took %.18e's walks 78% more time. The digits' values, which no next
+    // answer waits for, still come from p.
+    unsigned early =
         other_marks_vector(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 16)), zeros));
-    unsigned signed_others =
-        other_marks_vector(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 17)), zeros));
-    unsigned others = p == start + 16 ? unsigned_others : signed_others;
+    unsigned others = p == start + 16 ? early : early >> 1;
     if ((others & 0x1ff) == 0)
         return word_mantissa::none;
     int length = __builtin_ctz(others);
@@ -502,9 +506,8 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p
 template <bool by_vectors>
 constexpr std::ptrdiff_t mantissa_step_room = by_vectors ? 17 : 9;
 
-// The readable bytes both steps take at the answer: the second looks at
-// sixteen bytes from where the fraction's rest lies after a sign, whether
-// or not the answer has one, where the first left a fraction running.
+// The readable bytes both steps take at the answer: the second starts at
+// most a sign and sixteen bytes in, where the first left a fraction running.
 template <bool by_vectors>
 constexpr std::ptrdiff_t answer_steps_room = by_vectors ? mantissa_step_room<true> + fraction_rest_step_room
                                                         : mantissa_step_room<false>;
@@ -666,7 +669,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
         return finish_parts(parts, answer_form::decimal, q);
     }
     if (vectors && in_word == word_mantissa::fraction_runs_on &&
-        (room == known_room::both_steps || end - p >= answer_steps_room<vectors>)) {
+        (room == known_room::both_steps || end - q >= fraction_rest_step_room)) {
         // fraction counts the digits before the point.
         int before = fraction;
         word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count, p);
