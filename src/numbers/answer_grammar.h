@@ -447,14 +447,16 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const cha
     // round-trip doubles: their walks took 14% less time, and %.18e's 3%
     // (walk_time, 8 ABBA rounds). The marks looked at lie in the first
     // thirteen of the rest's bytes, so the last byte, left out where there
-    // is a sign, is never one of them. The move is a choice, not a shift by
-    // the sign: a shift by a count in a register leaves the flags as they
-    // were where the count is 0, so it waits for whatever set them last, and
-    // took %.18e's walks 78% more time. The digits' values, which no next
-    // answer waits for, still come from p.
+    // is a sign, is never one of them. The move is a choice with no branch,
+    // which would mispredict on signs that come mixed: a shift by the sign
+    // took %.18e's walks 78% more time (a shift by a count in a register
+    // leaves the flags as they were where the count is 0, so it waits for
+    // whatever set them last), and a choice made by masks gained shortest a
+    // third as much as the conditional move that the hint gives. The
+    // digits' values, which no next answer waits for, still come from p.
     unsigned early =
         other_marks_vector(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 16)), zeros));
-    unsigned others = p == start + 16 ? early : early >> 1;
+    unsigned others = ROW_EXTREMES_UNPREDICTABLE(p == start + 16) ? early : early >> 1;
     if ((others & 0x1ff) == 0)
         return word_mantissa::none;
     int length = __builtin_ctz(others);
