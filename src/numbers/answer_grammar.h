@@ -427,36 +427,15 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
 // round-trip doubles write, is taken in two steps, with no run of words and
 // no exponent's step after them. Takes nothing where more than eight digits
 // follow, or more than 19 significant digits in all, for the runs to go on
-// with. p is sixteen bytes past the sign, if any, of the answer at start;
-// needs 16 readable bytes at p.
-ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count,
-                                                                       const char *start)
+// with. Needs 16 readable bytes at p.
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count)
 {
     // The digits become the values 0 to 9, and no other byte does, by a
     // flip of the bits of '0', not the first step's subtraction: its
     // constant, shared, would be kept in a register that the loop around
     // both needs more.
-    const __m128i zeros = _mm_set1_epi8('0');
-    __m128i values = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), zeros);
-    // Where the answer ends, the next one starts, so the marks that say so
-    // come from a load at a place that waits for no sign: sixteen bytes
-    // past the answer's start, one byte short of p where it has a sign, and
-    // then moved by that byte. A load at p waits for the load of the sign
-    // first, and in the loop of buffered decimals that chain, from one
-    // answer's end to the next one's, bounds the time of the shortest
-    // round-trip doubles: their walks took 14% less time, and %.18e's 3%
-    // (walk_time, 8 ABBA rounds). The marks looked at lie in the first
-    // thirteen of the rest's bytes, so the last byte, left out where there
-    // is a sign, is never one of them. The move is a choice with no branch,
-    // which would mispredict on signs that come mixed: a shift by the sign
-    // took %.18e's walks 78% more time (a shift by a count in a register
-    // leaves the flags as they were where the count is 0, so it waits for
-    // whatever set them last), and a choice made by masks gained shortest a
-    // third as much as the conditional move that the hint gives. The
-    // digits' values, which no next answer waits for, still come from p.
-    unsigned early =
-        other_marks_vector(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 16)), zeros));
-    unsigned others = ROW_EXTREMES_UNPREDICTABLE(p == start + 16) ? early : early >> 1;
+    __m128i values = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('0'));
+    unsigned others = other_marks_vector(values);
     if ((others & 0x1ff) == 0)
         return word_mantissa::none;
     int length = __builtin_ctz(others);
@@ -489,15 +468,13 @@ constexpr std::ptrdiff_t fraction_rest_step_room = 16;
 // The second step where the first took a vector; none in the word form,
 // whose runs go on alone.
 template <bool by_vectors>
-ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p, answer_parts &parts, int &count,
-                                                                  const char *start)
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p, answer_parts &parts, int &count)
 {
 #if defined(ROW_EXTREMES_SSE2)
     if (by_vectors)
-        return parse_fraction_rest_in_vector(p, parts, count, start);
+        return parse_fraction_rest_in_vector(p, parts, count);
 #endif
     static_cast<void>(p);
-    static_cast<void>(start);
     static_cast<void>(parts);
     static_cast<void>(count);
     return word_mantissa::none;
@@ -674,7 +651,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
         (room == known_room::both_steps || end - q >= fraction_rest_step_room)) {
         // fraction counts the digits before the point.
         int before = fraction;
-        word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count, p);
+        word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count);
         if (rest != word_mantissa::none) {
             fraction = count - before;
             if (is_whole_answer(rest)) {
