@@ -57,12 +57,9 @@ void compare_steps_with_bytes(const std::uint8_t *data, std::size_t size, std::s
         return;
     for (bool final : {false, true}) {
         answer_parts b = recognise_answer<false>(p, end, final);
-        // Words, vectors, and vectors with the rest's end read early.
-        for (int form = 0; form < 3; ++form) {
-            bool vectors = form > 0;
-            answer_parts w = form == 2   ? recognise_answer<true, false, true, true>(p, end, final)
-                             : vectors ? recognise_answer<true, false, true>(p, end, final)
-                                       : recognise_answer<true, false, false>(p, end, final);
+        for (bool vectors : {false, true}) {
+            answer_parts w = vectors ? recognise_answer<true, false, true>(p, end, final)
+                                     : recognise_answer<true, false, false>(p, end, final);
             bool same = w.form == b.form && w.end == b.end && w.negative == b.negative;
             if (same && w.form == answer_form::decimal)
                 same = w.truncated == b.truncated && w.mantissa == b.mantissa && w.mantissa_end == b.mantissa_end &&
@@ -71,8 +68,7 @@ void compare_steps_with_bytes(const std::uint8_t *data, std::size_t size, std::s
             if (same && w.form == answer_form::unfinished)
                 same = w.phase == b.phase;
             if (!same) {
-                std::fprintf(stderr, "%s and bytes differ on \"%.*s\"\n",
-                             form == 2 ? "vectors read early" : vectors ? "vectors" : "words",
+                std::fprintf(stderr, "%s and bytes differ on \"%.*s\"\n", vectors ? "vectors" : "words",
                              static_cast<int>(end - p), p);
                 std::abort();
             }
@@ -250,20 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // The loop passes the white space before an answer it then leaves.
         if (!reads_as_answers(run, row, whole, text, true)) {
             std::fprintf(stderr, "the lanes and the loop took %zu answers, unlike the scan one by one\n", taken);
-            std::abort();
-        }
-        // The same row by the loop for long fractions, and by the walks in
-        // turn as the dialogue takes them.
-        run = scan_long_fractions(text + whole[0].end, end, row.data(), row_end);
-        if (!reads_as_answers(run, row, whole, text, true)) {
-            std::fprintf(stderr, "the loop for long fractions took %zu answers, unlike the scan one by one\n",
-                         static_cast<std::size_t>(run.element - row.data()));
-            std::abort();
-        }
-        run = scan_buffered_run(text + whole[0].end, end, row.data(), row_end);
-        if (!reads_as_answers(run, row, whole, text, true)) {
-            std::fprintf(stderr, "the walks took %zu answers, unlike the scan one by one\n",
-                         static_cast<std::size_t>(run.element - row.data()));
             std::abort();
         }
     }

@@ -13,11 +13,10 @@
 namespace {
 
 // The mantissa's first step taken in a vector and in a word against the same
-// rule a byte at a time, and the vector's with the rest's end read early,
-// for answers ending at every byte of the word or vector and past it, with
-// the point at every place or none, followed by every kind of byte that can
-// or cannot continue them, with room after them for each step and with too
-// little for the vector.
+// rule a byte at a time, for answers ending at every byte of the word or
+// vector and past it, with the point at every place or none, followed by
+// every kind of byte that can or cannot continue them, with room after them
+// for each step and with too little for the vector.
 TEST(recognise_answer, vectors_words_and_bytes_agree)
 {
     std::vector<std::string> answers = {"7", "-7", "+0", "12345678", "1234567", "-1.5", "1.", ".5", "-.5", "+.", ".",
@@ -92,8 +91,6 @@ TEST(recognise_answer, vectors_words_and_bytes_agree)
                     answer_parts bytes = recognise_answer<false>(begin, end, final);
                     agree(recognise_answer<true, false, false>(begin, end, final), bytes, shown + ", words");
                     agree(recognise_answer<true, false, true>(begin, end, final), bytes, shown + ", vectors");
-                    agree(recognise_answer<true, false, true, true>(begin, end, final), bytes,
-                          shown + ", vectors, the rest's end read early");
                 }
             }
         }

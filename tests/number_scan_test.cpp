@@ -486,8 +486,7 @@ decimal_run scan_row_of_decimals(const char *p, const char *end, float *element,
 }
 
 // The loop of buffered decimals, which counts on both steps' room while one
-// bound holds, and its form for long fractions, which reads each rest's end
-// early, take what scan_buffered_decimal takes one answer at a time,
+// bound holds, takes what scan_buffered_decimal takes one answer at a time,
 // the same floats to the same byte: long answers and short, one byte of
 // white space or more, an answer neither takes, a row that ends amid them,
 // and the text's end at each place near the last answers, where the bound
@@ -508,9 +507,8 @@ TEST(scan_buffered_decimals, the_loop_takes_what_the_answers_one_by_one_take)
             for (std::size_t cut = text.size() - 120; cut <= text.size(); ++cut) {
                 const char *end = text.data() + cut;
                 for (std::size_t size : {20, 5}) {
-                    std::vector<float> loop(size), early(size), single(size);
+                    std::vector<float> loop(size), single(size);
                     decimal_run a = scan_buffered_decimals(text.data(), end, loop.data(), loop.data() + size);
-                    decimal_run c = scan_long_fractions(text.data(), end, early.data(), early.data() + size);
                     decimal_run b{text.data(), single.data()};
                     while (b.element < single.data() + size && scan_buffered_decimal(b.p, end, *b.element))
                         ++b.element;
@@ -518,43 +516,11 @@ TEST(scan_buffered_decimals, the_loop_takes_what_the_answers_one_by_one_take)
                                         std::to_string(space) + ", cut at " + std::to_string(cut) + " of " +
                                         std::to_string(text.size()) + ", a row of " + std::to_string(size);
                     expect_same_runs(a, loop.data(), b, single.data(), shown);
-                    expect_same_runs(c, early.data(), b, single.data(), shown + ", the rests' ends read early");
                     if (::testing::Test::HasFatalFailure())
                         return;
                 }
             }
         }
-    }
-}
-
-// Long fractions are looked for after one byte of white space, with room
-// for 32 bytes of the answer and one more: only those too long for the
-// first step, ended by a separator in those bytes, with no exponent's
-// letter, and where the steps are vectors.
-TEST(long_fraction_ahead, takes_fractions_too_long_for_the_first_step)
-{
-    struct case_of {
-        const char *text;
-        bool ahead;
-    };
-    const case_of cases[] = {
-        {"\n-58.49573501953523\n", true},
-        {"\n822.7160958223535\n", true},
-        {"\n1.23456789012345\n", true},
-        {"\n1.2345678901234\n", false},
-        {"\n-2.982037724341608964e+02\n", false},
-        {"\n-2.982037724341608964E+02\n", false},
-        {"\n7\n", false},
-        {"\n\n822.7160958223535\n", false},
-        {"822.7160958223535\n", false},
-        {"\n1234567890123456789012345678901234\n", false},
-    };
-    for (const case_of &c : cases) {
-        std::string text = std::string(c.text) + std::string(40, ' ');
-        const char *end = text.data() + text.size();
-        EXPECT_EQ(long_fraction_ahead(text.data(), end), c.ahead && grammar_steps::vector_steps) << c.text;
-        // Too little room after it.
-        EXPECT_FALSE(long_fraction_ahead(text.data(), text.data() + 33)) << c.text;
     }
 }
 

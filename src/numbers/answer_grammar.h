@@ -38,13 +38,6 @@ inline bool is_digit(int c)
     return c >= '0' && c <= '9';
 }
 
-// Either case of the exponent's letter, and no other byte, has 'e' once
-// 0x20 is set; c may be -1 for the end of the text.
-ROW_EXTREMES_ALWAYS_INLINE constexpr bool is_exponent_letter(int c)
-{
-    return (c | 0x20) == 'e';
-}
-
 // The bytes that may end an answer, tested for many at once: those that
 // read as a signed byte are at most 0x20, the space and the control bytes
 // below it, which hold all white space, and the bytes from 0x80 (DEL, 0x7f,
@@ -368,7 +361,7 @@ ROW_EXTREMES_ALWAYS_INLINE unsigned other_marks_vector(__m128i values)
 ROW_EXTREMES_ALWAYS_INLINE word_mantissa after_mantissa_in_vector(const char *&p, unsigned after_marks,
                                                                   answer_parts &parts)
 {
-    if (!is_exponent_letter(static_cast<unsigned char>(p[0])))
+    if ((static_cast<unsigned char>(p[0]) | 0x20) != 'e')
         return word_mantissa::whole_without_exponent;
     if ((after_marks & 0x1f) == 0x13 && is_sign(static_cast<unsigned char>(p[1]))) {
         int exponent = (p[2] - '0') * 10 + (p[3] - '0');
@@ -434,40 +427,15 @@ ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_mantissa_in_vector(const char *&p
 // round-trip doubles write, is taken in two steps, with no run of words and
 // no exponent's step after them. Takes nothing where more than eight digits
 // follow, or more than 19 significant digits in all, for the runs to go on
-// with. p is sixteen bytes past the sign, if any, of the answer at start;
-// needs 16 readable bytes at p. early: the marks that say where the rest
-// ends are read where no sign moves them (below).
-template <bool early>
-ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count,
-                                                                       const char *start)
+// with. Needs 16 readable bytes at p.
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_in_vector(const char *&p, answer_parts &parts, int &count)
 {
     // The digits become the values 0 to 9, and no other byte does, by a
     // flip of the bits of '0', not the first step's subtraction: its
     // constant, shared, would be kept in a register that the loop around
     // both needs more.
-    const __m128i zeros = _mm_set1_epi8('0');
-    __m128i values = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), zeros);
+    __m128i values = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('0'));
     unsigned others = other_marks_vector(values);
-    if (early) {
-        // Where the answer ends, the next one starts, and a load at p waits
-        // for the load of the sign first: in a loop of these answers, that
-        // chain from one answer's end to the next one's bounds their time.
-        // So the marks come from a load sixteen bytes past the answer's
-        // start, which waits for no sign, one byte short of p where it has
-        // one, and are then moved by that byte. The marks looked at lie in
-        // the first thirteen of the rest's bytes, so the last byte, left
-        // out where there is a sign, is never one of them. The move is a
-        // choice with no branch, which would mispredict on signs that come
-        // mixed: a shift by the sign took the walks of %.18e 78% more time
-        // (a shift by a count in a register leaves the flags as they were
-        // where the count is 0, so it waits for whatever set them last),
-        // and a choice made by masks gained shortest a third as much as the
-        // conditional move that the hint gives. The digits' values, which
-        // no next answer waits for, still come from p.
-        unsigned read_early =
-            other_marks_vector(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 16)), zeros));
-        others = ROW_EXTREMES_UNPREDICTABLE(p == start + 16) ? read_early : read_early >> 1;
-    }
     if ((others & 0x1ff) == 0)
         return word_mantissa::none;
     int length = __builtin_ctz(others);
@@ -499,16 +467,14 @@ constexpr std::ptrdiff_t fraction_rest_step_room = 16;
 
 // The second step where the first took a vector; none in the word form,
 // whose runs go on alone.
-template <bool by_vectors, bool early>
-ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p, answer_parts &parts, int &count,
-                                                                  const char *start)
+template <bool by_vectors>
+ROW_EXTREMES_ALWAYS_INLINE word_mantissa parse_fraction_rest_step(const char *&p, answer_parts &parts, int &count)
 {
 #if defined(ROW_EXTREMES_SSE2)
     if (by_vectors)
-        return parse_fraction_rest_in_vector<early>(p, parts, count, start);
+        return parse_fraction_rest_in_vector(p, parts, count);
 #endif
     static_cast<void>(p);
-    static_cast<void>(start);
     static_cast<void>(parts);
     static_cast<void>(count);
     return word_mantissa::none;
@@ -657,11 +623,7 @@ enum class known_room {
 // step takes sixteen bytes in a vector, where SSE2 is, and a fraction that
 // runs on past them a second; the word form is kept to test it against.
 // room: what the caller knows to lie before end, so that no step looks.
-// early_rest: where the second step finds the rest's end, from a load that
-// waits for no sign, as a loop over answers of that step is quicker with;
-// the answer the same.
-template <bool by_words, bool decimals_only = false, bool by_vectors = by_words && grammar_steps::vector_steps,
-          bool early_rest = false>
+template <bool by_words, bool decimals_only = false, bool by_vectors = by_words && grammar_steps::vector_steps>
 ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const char *end, bool final,
                                                          known_room room = known_room::none)
 {
@@ -689,7 +651,7 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
         (room == known_room::both_steps || end - q >= fraction_rest_step_room)) {
         // fraction counts the digits before the point.
         int before = fraction;
-        word_mantissa rest = parse_fraction_rest_step<vectors, early_rest>(q, parts, count, p);
+        word_mantissa rest = parse_fraction_rest_step<vectors>(q, parts, count);
         if (rest != word_mantissa::none) {
             fraction = count - before;
             if (is_whole_answer(rest)) {
@@ -748,8 +710,9 @@ ROW_EXTREMES_ALWAYS_INLINE answer_parts recognise_answer(const char *p, const ch
         parts.mantissa_end = q;
     }
     parts.fraction = fraction;
+    // Either case of the letter, and no other byte, has 'e' once 0x20 is set.
     // The word holds the byte after a mantissa parsed whole.
-    if (is_exponent_letter(in_word == word_mantissa::whole ? static_cast<unsigned char>(*q) : byte_at(q, end)) &&
+    if (((in_word == word_mantissa::whole ? static_cast<unsigned char>(*q) : byte_at(q, end)) | 0x20) == 'e' &&
         !parse_exponent<by_words>(++q, end, final, parts))
         return parts;
     return finish_parts(parts, answer_form::decimal, q);

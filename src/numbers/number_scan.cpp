@@ -384,48 +384,6 @@ ROW_EXTREMES_NEVER_INLINE decimal_run scan_decimals_in_lanes(const char *p, cons
     }
 }
 
-ROW_EXTREMES_NEVER_INLINE decimal_run scan_long_fractions(const char *p, const char *end, float *element,
-                                                          float *row_end)
-{
-    return scan_buffered_decimals<true>(p, end, element, row_end);
-}
-
-bool long_fraction_ahead(const char *p, const char *end)
-{
-#if defined(ROW_EXTREMES_SSE2)
-    // Too long for the first step: its sixteen bytes after any sign, or
-    // more; and ended where the second step can end it.
-    constexpr std::ptrdiff_t first_step_bytes = grammar_steps::mantissa_step_room<true> - 1;
-    constexpr std::ptrdiff_t looked_at = grammar_steps::answer_steps_room<true> - 1;
-    if (end - p <= looked_at + 1 || !is_space(static_cast<unsigned char>(p[0])) ||
-        is_space(static_cast<unsigned char>(p[1])))
-        return false;
-    const char *answer = p + 1;
-    for (std::ptrdiff_t k = 0; k < looked_at; ++k) {
-        unsigned char c = static_cast<unsigned char>(answer[k]);
-        if (is_separator(c))
-            return k >= first_step_bytes;
-        if (is_exponent_letter(c))
-            return false;
-    }
-    return false;
-#else
-    // The word form's steps read no rest early.
-    static_cast<void>(p);
-    static_cast<void>(end);
-    return false;
-#endif
-}
-
-ROW_EXTREMES_NEVER_INLINE decimal_run scan_decimals_apart(const char *p, const char *end, float *element,
-                                                          float *row_end)
-{
-    decimal_run run = scan_decimals_in_lanes(p, end, element, row_end);
-    if (long_fraction_ahead(run.p, end))
-        run = scan_long_fractions(run.p, end, run.element, row_end);
-    return run;
-}
-
 float_answer scan_float_in_full(text_input &in)
 {
     if (skip_space(in) < 0) {

@@ -71,8 +71,8 @@ constexpr std::ptrdiff_t steps_room = room == known_room::both_steps
 
 // The answer at p, or after the white space at p, where one space and the
 // steps' room lie before end; p moves past the white space, and past the
-// answer when it is taken. early_rest as for recognise_answer.
-template <known_room room, bool early_rest = false>
+// answer when it is taken.
+template <known_room room>
 ROW_EXTREMES_ALWAYS_INLINE bool buffered_decimal_in_room(const char *&p, const char *end, float &value)
 {
     // The usual case, one byte of white space and then the answer, is
@@ -90,8 +90,7 @@ ROW_EXTREMES_ALWAYS_INLINE bool buffered_decimal_in_room(const char *&p, const c
             return false;
     }
     // Either way the steps' room is known to lie before end.
-    answer_parts parts =
-        recognise_answer<true, true, grammar_steps::vector_steps, early_rest>(p, end, false, room);
+    answer_parts parts = recognise_answer<true, true>(p, end, false, room);
     if (parts.form != answer_form::decimal || parts.truncated || !decimal_to_float(parts, value))
         return false;
     p = parts.end;
@@ -154,9 +153,7 @@ decimal_run scan_decimals_in_lanes(const char *p, const char *end, float *elemen
 // take. Inline in its caller, whose registers it keeps. While both steps'
 // room lies before end, one bound says so for either step, in place of a
 // difference made for each at each answer; the last answers, short of it,
-// go the usual way. early_rest as for recognise_answer: for
-// scan_long_fractions.
-template <bool early_rest = false>
+// go the usual way.
 ROW_EXTREMES_ALWAYS_INLINE decimal_run scan_buffered_decimals(const char *p, const char *end, float *element,
                                                              float *row_end)
 {
@@ -165,7 +162,7 @@ ROW_EXTREMES_ALWAYS_INLINE decimal_run scan_buffered_decimals(const char *p, con
     if (end - p >= room) {
         const char *const last = end - room;
         for (; element < row_end && p <= last; ++element)
-            if (!scan_steps::buffered_decimal_in_room<both, early_rest>(p, end, *element)) {
+            if (!scan_steps::buffered_decimal_in_room<both>(p, end, *element)) {
                 // Refused, not short of room after more white space: the
                 // usual way would refuse it too.
                 if (end - p >= scan_steps::steps_room<both>)
@@ -178,38 +175,16 @@ ROW_EXTREMES_ALWAYS_INLINE decimal_run scan_buffered_decimals(const char *p, con
     return {p, element};
 }
 
-// The loop of buffered decimals for rows whose answers are fractions that
-// the second step takes, with no exponent, as the shortest round trip of a
-// double writes them: their time follows the chain from one answer's end
-// to the next one's start, and this loop finds each rest's end from a load
-// that waits for no sign (early_rest). A function of its own, apart from
-// the loop in the caller, which keeps its registers for the other forms:
-// there, the early load took 13.5 more instructions an element for %.18e,
-// whose exponents need them more.
-decimal_run scan_long_fractions(const char *p, const char *end, float *element, float *row_end);
-
-// Whether the answer after the one byte of white space at p is a fraction
-// too long for the first step, with no exponent's letter, ended in its
-// first 32 bytes, where 33 lie before end: the answers scan_long_fractions
-// is for, as the first of a run shows. Where the steps are words, none is.
-bool long_fraction_ahead(const char *p, const char *end);
-
-// The ways apart from the loop of buffered decimals in the caller, in turn:
-// scan_decimals_in_lanes, then scan_long_fractions where a long fraction
-// comes next. One call from that loop's caller, whose registers a second
-// one took: 3 to 6 more instructions an element in that loop.
-decimal_run scan_decimals_apart(const char *p, const char *end, float *element, float *row_end);
-
 // The answers at p that lie whole in the buffer, one to an element up to
 // row_end, by each walk in turn: the short decimals, the forms printf writes
-// in lanes, the long fractions, and the loop of buffered decimals, inline in
-// the caller as that loop is. It stops before the first answer that none of
-// them takes, or that lies partly past the buffer.
+// in lanes, and the loop of buffered decimals, inline in the caller as that
+// loop is. It stops before the first answer that none of them takes, or
+// that lies partly past the buffer.
 ROW_EXTREMES_ALWAYS_INLINE decimal_run scan_buffered_run(const char *p, const char *end, float *element,
                                                         float *row_end)
 {
     decimal_run run = scan_short_decimals(p, end, element, row_end);
-    run = scan_decimals_apart(run.p, end, run.element, row_end);
+    run = scan_decimals_in_lanes(run.p, end, run.element, row_end);
     return scan_buffered_decimals(run.p, end, run.element, row_end);
 }
 

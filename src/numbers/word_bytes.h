@@ -18,17 +18,12 @@
 // than the work.
 // And for a hot loop that must keep its registers to itself, where the
 // compiler would otherwise fold it into a larger one that spills them.
-// And a condition that goes either way at random, as answers' signs do:
-// said so, GCC chooses between two values with no branch, where it would
-// otherwise branch, and mispredict half the time.
 #if defined(__GNUC__) || defined(__clang__)
 #define ROW_EXTREMES_ALWAYS_INLINE inline __attribute__((always_inline))
 #define ROW_EXTREMES_NEVER_INLINE __attribute__((noinline))
-#define ROW_EXTREMES_UNPREDICTABLE(condition) __builtin_expect_with_probability((condition), 1, 0.5)
 #else
 #define ROW_EXTREMES_ALWAYS_INLINE inline
 #define ROW_EXTREMES_NEVER_INLINE
-#define ROW_EXTREMES_UNPREDICTABLE(condition) (condition)
 #endif
 
 // SSE2, which every x86-64 has and the 32-bit x86 build asks for, where the
